@@ -1,0 +1,48 @@
+// The console of the run time: a window on the text screen with a text and a
+// background colour, into which lines are written (wrapping at the window's
+// right edge and scrolling inside it) and from which lines are read with echo.
+// It writes into the same video memory as the direct screen writes.
+//
+// A program without a screen (the batch converter) switches the console's
+// output to standard output; the same calls then write plain lines there.
+#pragma once
+
+#include "platform/short_string.h"
+#include "platform/text_file.h"
+
+#include <string_view>
+
+namespace platform::console {
+
+// Confines writing, clearing and scrolling to the rectangle (1-based screen
+// columns and rows, bounds included) and puts the cursor at its top left. A
+// rectangle off the screen or upside down is ignored.
+void window(int left, int top, int right, int bottom);
+// 0 to 15, plus 128 for blink.
+void text_color(int colour);
+// 0 to 7.
+void text_background(int colour);
+// Fills the window with blanks in the current colours; cursor to its top left.
+void clear_window();
+// Window-relative cursor column and row.
+int where_x();
+int where_y();
+
+// Writes at the cursor. Bytes 7 (beep), 8 (back one column), 10 (next line)
+// and 13 (first column) act as on the DOS console; every other byte is shown
+// as its code page 437 glyph.
+void write(std::string_view text, Location at = Location::current());
+void write_line(std::string_view text = {}, Location at = Location::current());
+
+// Reads a line typed at the keyboard (echoed, Backspace erases, Enter ends),
+// at most 255 characters, cut to the field.
+int read_line(char* field, int max, Location at = Location::current());
+template <int N> void read_line(Str<N>& line, Location at = Location::current()) {
+  line.len = static_cast<std::uint8_t>(read_line(line.data, N, at));
+}
+
+// Sends console output to the process's standard output (lines end with LF)
+// instead of the screen.
+void use_standard_output();
+
+} // namespace platform::console

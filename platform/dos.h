@@ -1,0 +1,74 @@
+// DOS services of the virtual PC: directory search, the current directory of
+// a drive, path resolution onto the host file system, and the heap.
+//
+// Drive C: is the host's root and its current directory is the process's
+// working directory. Every host entry is seen under one 8.3 name: its own name
+// upper-cased when that is a valid, unique 8.3 name, otherwise a stable alias
+// such as RECIPE~1.DAT. Both '\' and '/' separate components.
+#pragma once
+
+#include "platform/short_string.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum : std::uint8_t {
+  attr_read_only = 0x01,
+  attr_hidden = 0x02,
+  attr_system = 0x04,
+  attr_volume = 0x08,
+  attr_directory = 0x10,
+  attr_archive = 0x20,
+  attr_any = 0x3F,
+};
+
+enum : int {
+  dos_ok = 0,
+  dos_file_not_found = 2,
+  dos_path_not_found = 3,
+  dos_invalid_drive = 15,
+  dos_no_more_files = 18,
+};
+
+// The search record of find-first / find-next.
+struct SearchRec {
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0; // packed DOS date (high word) and time (low word)
+  std::int32_t size = 0;
+  Str<12> name;           // "NAME.EXT", no dot when the extension is empty
+  int handle = -1;        // the search in progress, owned by the DOS layer
+};
+
+// Starts a search for path (with a mask, wildcards in the last component
+// only) and attributes; fills rec with the first match. Returns a DOS error:
+// 0 found, 18 nothing (more) matches, 3 path not found, 2 bad name.
+int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec);
+int find_next(SearchRec& rec);
+
+// The current directory of a drive (0 the current drive, 1 A:, 2 B:, 3 C:...)
+// written the DOS way, "C:\HOME\ANN". Returns 0, or 15 for a drive that is
+// not there.
+int get_current_dir(int drive, Str<255>& dir);
+
+// Maps a DOS path onto a host path. Each existing component is found by its
+// 8.3 name or host name regardless of case; when for_create is set, a last
+// component that matches nothing is kept as typed. Returns 0 or a DOS error
+// (2 file not found, 3 path not found).
+int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path);
+
+// The heap that stands in for DOS memory, with a fixed budget.
+struct HeapMark {
+  std::size_t used = 0;
+};
+std::size_t heap_free();
+// Returns null when the budget has no room left; callers test heap_free first.
+void* heap_alloc(std::size_t size);
+HeapMark heap_mark();
+// Frees everything allocated after the mark.
+void heap_release(HeapMark mark);
+
+} // namespace platform

@@ -1,0 +1,56 @@
+// The host seam: the few functions through which the virtual PC meets the
+// outside world. Exactly one backend defines them, chosen at link time:
+// platform/terminal for the programs, platform/scripted for the tests,
+// platform/headless for the batch converter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+struct CursorState {
+  int row = 0;        // 0-based screen row and column
+  int column = 0;
+  bool visible = true;
+  int start_line = 6; // scan lines of the cursor shape (of an 8-line cell)
+  int end_line = 7;
+};
+
+// Shows the screen: rows × 80 cells of (character, attribute) bytes.
+void present(const std::uint8_t* cells, int rows, const CursorState& cursor);
+
+struct InputEvent {
+  enum class Kind { key, mouse };
+  Kind kind = Kind::key;
+  std::uint8_t character = 0; // key: ASCII code, 0 for an extended key
+  std::uint8_t scan = 0;      // key: scan code (the extended code when character is 0)
+  int dx = 0, dy = 0;         // mouse: relative movement in cells
+  std::uint8_t buttons = 0;   // mouse: buttons held after the event (bit 0 left, bit 1 right)
+};
+
+// Waits up to timeout_ms (negative: without limit) for the next input event.
+// Returns false when none came in time.
+bool wait_input(int timeout_ms, InputEvent& event);
+
+// Milliseconds since some fixed start, and sleeping (virtual in tests).
+std::uint64_t now_ms();
+void sleep_ms(int milliseconds);
+
+// The speaker: a tone of hertz until silence().
+void tone(int hertz);
+void silence();
+
+// The process's standard output and error. Return false when the write
+// failed.
+bool write_standard_output(std::string_view text);
+bool write_standard_error(std::string_view text);
+
+// Puts the host back as it was (terminal modes, sound) before the program
+// ends or an error report is printed. Safe to call more than once.
+void restore();
+
+// Ends the program with the exit code; restore() has been called.
+[[noreturn]] void leave(int code);
+
+} // namespace host

@@ -1,0 +1,87 @@
+// Text files of the run time, with I/O result codes.
+//
+// Opening reports an I/O result and never stops the program. Every later
+// operation (read, write, end-of-file test, close) that fails is fatal: the
+// program ends with the run-time error report and the error number as exit
+// code. The location in the report is the caller's source file and line.
+//
+// Reading: CR LF, a lone LF and a lone CR each end a line; a byte 1Ah ends the
+// file; a last line without a line end is a line. A line longer than the
+// field it is read into is cut and the rest of it is skipped. Writing: every
+// line ends with CR LF. Bytes are code page 437 and never re-encoded.
+#pragma once
+
+#include "platform/short_string.h"
+
+#include <cstddef>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// I/O result codes, as the DOS run time numbers them.
+enum : int {
+  io_ok = 0,
+  io_file_not_found = 2,
+  io_path_not_found = 3,
+  io_too_many_open_files = 4,
+  io_access_denied = 5,
+  io_invalid_handle = 6,
+  io_disk_read_error = 100,
+  io_disk_write_error = 101,
+  io_file_not_open = 103,
+  io_not_open_for_input = 104,
+  io_not_open_for_output = 105,
+};
+
+struct TextFile {
+  enum class Mode { closed, reading, writing };
+  Mode mode = Mode::closed;
+  int fd = -1;
+  std::string name;        // the DOS name it was opened by
+  std::size_t pos = 0;     // next unread byte in buf (reading)
+  std::size_t fill = 0;    // bytes held in buf
+  bool at_end = false;     // no more bytes will be read from fd (reading)
+  bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
+  static constexpr std::size_t buffer_size = 64 * 1024;
+  char* buf = nullptr;
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+};
+
+using Location = std::source_location;
+
+// Open for reading from the first line / create or empty for writing.
+// Return the I/O result (0 on success); a failure leaves the file closed.
+int open_read(TextFile& file, std::string_view dos_name);
+int open_write(TextFile& file, std::string_view dos_name);
+
+// Reads one line into a field of max bytes; returns its length.
+int read_line(TextFile& file, char* field, int max, Location at = Location::current());
+template <int N> void read_line(TextFile& file, Str<N>& line, Location at = Location::current()) {
+  line.len = static_cast<std::uint8_t>(read_line(file, line.data, N, at));
+}
+bool at_eof(TextFile& file, Location at = Location::current());
+
+void write(TextFile& file, std::string_view text, Location at = Location::current());
+void write_line(TextFile& file, std::string_view text, Location at = Location::current());
+
+// Flushes and closes the file.
+void close(TextFile& file, Location at = Location::current());
+
+// Ends the program with "Runtime error N at FILE:LINE." on standard error and
+// exit code N, after the host has been restored.
+[[noreturn]] void run_time_error(int code, Location at = Location::current());
+
+// Writes out what every file open for writing still buffers (errors are
+// ignored: the program is ending). Called on every way out of a program.
+void flush_open_files();
+
+// The I/O result for a host errno value, for reading or for writing.
+int io_result_from_errno(int err, bool writing);
+
+} // namespace platform
