@@ -39,8 +39,8 @@ struct SearchRec {
   std::uint8_t attr = 0;
   std::uint32_t time = 0; // packed DOS date (high word) and time (low word)
   std::int32_t size = 0;
-  Str<12> name;           // "NAME.EXT", no dot when the extension is empty
-  int handle = -1;        // the search in progress, owned by the DOS layer
+  Str<12> name;    // "NAME.EXT", no dot when the extension is empty
+  int handle = -1; // the search in progress, owned by the DOS layer
 };
 
 // Starts a search for path (with a mask, wildcards in the last component

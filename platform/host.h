@@ -10,7 +10,7 @@
 namespace host {
 
 struct CursorState {
-  int row = 0;        // 0-based screen row and column
+  int row = 0; // 0-based screen row and column
   int column = 0;
   bool visible = true;
   int start_line = 6; // scan lines of the cursor shape (of an 8-line cell)

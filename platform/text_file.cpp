@@ -3,6 +3,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <algorithm>
 
 namespace platform {
 
@@ -64,8 +64,7 @@ bool next_byte_ready(TextFile& file, Location at) {
 void require(TextFile& file, TextFile::Mode mode, Location at) {
   if (file.mode == TextFile::Mode::closed) run_time_error(io_file_not_open, at);
   if (file.mode != mode)
-    run_time_error(mode == TextFile::Mode::reading ? io_not_open_for_input
-                                                   : io_not_open_for_output,
+    run_time_error(mode == TextFile::Mode::reading ? io_not_open_for_input : io_not_open_for_output,
                    at);
 }
 
@@ -118,7 +117,9 @@ int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
 
 } // namespace
 
-TextFile::~TextFile() { release(*this); }
+TextFile::~TextFile() {
+  release(*this);
+}
 
 int io_result_from_errno(int err, bool writing) {
   switch (err) {

@@ -39,11 +39,11 @@ struct TextFile {
   enum class Mode { closed, reading, writing };
   Mode mode = Mode::closed;
   int fd = -1;
-  std::string name;        // the DOS name it was opened by
-  std::size_t pos = 0;     // next unread byte in buf (reading)
-  std::size_t fill = 0;    // bytes held in buf
-  bool at_end = false;     // no more bytes will be read from fd (reading)
-  bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
+  std::string name;     // the DOS name it was opened by
+  std::size_t pos = 0;  // next unread byte in buf (reading)
+  std::size_t fill = 0; // bytes held in buf
+  bool at_end = false;  // no more bytes will be read from fd (reading)
+  bool ctrl_z = false;  // a 1Ah was met: nothing after it is read
   static constexpr std::size_t buffer_size = 64 * 1024;
   char* buf = nullptr;
 

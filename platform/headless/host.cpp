@@ -42,11 +42,17 @@ void sleep_ms(int milliseconds) {
 void tone(int) {}
 void silence() {}
 
-bool write_standard_output(std::string_view text) { return write_all(1, text); }
-bool write_standard_error(std::string_view text) { return write_all(2, text); }
+bool write_standard_output(std::string_view text) {
+  return write_all(1, text);
+}
+bool write_standard_error(std::string_view text) {
+  return write_all(2, text);
+}
 
 void restore() {}
 
-void leave(int code) { std::exit(code); }
+void leave(int code) {
+  std::exit(code);
+}
 
 } // namespace host

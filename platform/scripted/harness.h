@@ -15,13 +15,29 @@ namespace scripted {
 
 // BIOS scan codes of the extended keys most tests use.
 enum Scan : std::uint8_t {
-  scan_f1 = 0x3B, scan_f2 = 0x3C, scan_f10 = 0x44,
-  scan_home = 0x47, scan_up = 0x48, scan_pgup = 0x49, scan_left = 0x4B,
-  scan_right = 0x4D, scan_end = 0x4F, scan_down = 0x50, scan_pgdn = 0x51,
-  scan_ins = 0x52, scan_del = 0x53,
-  scan_ctrl_left = 0x73, scan_ctrl_right = 0x74, scan_ctrl_end = 0x75,
-  scan_ctrl_pgdn = 0x76, scan_ctrl_home = 0x77, scan_ctrl_pgup = 0x84,
-  scan_alt_b = 0x30, scan_alt_c = 0x2E, scan_alt_d = 0x20, scan_alt_z = 0x2C,
+  scan_f1 = 0x3B,
+  scan_f2 = 0x3C,
+  scan_f10 = 0x44,
+  scan_home = 0x47,
+  scan_up = 0x48,
+  scan_pgup = 0x49,
+  scan_left = 0x4B,
+  scan_right = 0x4D,
+  scan_end = 0x4F,
+  scan_down = 0x50,
+  scan_pgdn = 0x51,
+  scan_ins = 0x52,
+  scan_del = 0x53,
+  scan_ctrl_left = 0x73,
+  scan_ctrl_right = 0x74,
+  scan_ctrl_end = 0x75,
+  scan_ctrl_pgdn = 0x76,
+  scan_ctrl_home = 0x77,
+  scan_ctrl_pgup = 0x84,
+  scan_alt_b = 0x30,
+  scan_alt_c = 0x2E,
+  scan_alt_d = 0x20,
+  scan_alt_z = 0x2C,
 };
 
 struct Step {
@@ -38,16 +54,16 @@ struct Step {
 class Script {
 public:
   Script& key(std::uint8_t character, std::uint8_t scan = 0);
-  Script& ext(std::uint8_t scan); // an extended key: 0 then the scan code
-  Script& text(std::string_view text);   // printable characters, one key each
-  Script& line(std::string_view text);   // text, then Enter
+  Script& ext(std::uint8_t scan);      // an extended key: 0 then the scan code
+  Script& text(std::string_view text); // printable characters, one key each
+  Script& line(std::string_view text); // text, then Enter
   Script& enter();
   Script& esc();
   Script& backspace();
   Script& mouse(int dx, int dy, std::uint8_t buttons = 0);
-  Script& press(std::uint8_t buttons = 1);   // buttons go down
-  Script& release();                         // all buttons up
-  Script& click(std::uint8_t buttons = 1);   // press, then release
+  Script& press(std::uint8_t buttons = 1); // buttons go down
+  Script& release();                       // all buttons up
+  Script& click(std::uint8_t buttons = 1); // press, then release
   Script& wait(int milliseconds);
   const std::vector<Step>& steps() const { return steps_; }
 
@@ -58,7 +74,7 @@ private:
 // One screen as the user saw it.
 struct Screen {
   int rows = 25;
-  std::vector<std::uint8_t> cells; // rows × 80 × (character, attribute)
+  std::vector<std::uint8_t> cells;       // rows × 80 × (character, attribute)
   int cursor_row = 0, cursor_column = 0; // 0-based
   bool cursor_visible = true;
   int cursor_start = 6, cursor_end = 7;
@@ -81,14 +97,14 @@ struct Tone {
 };
 
 struct Result {
-  int exit_code = -1;               // -1: the program returned without exiting
-  std::string error_report;         // "Runtime error N at FILE:LINE." when one ended it
-  bool script_ran_out = false;      // the program waited for input the script did not hold
-  std::vector<Screen> snapshots;    // one each time the program took a scripted input step
-  Screen final_screen;              // the screen when the program ended
-  std::vector<Tone> tones;          // every tone, in order, with its start and length
-  std::uint64_t elapsed_ms = 0;     // virtual time at the end
-  std::string standard_output;      // what went to standard output
+  int exit_code = -1;            // -1: the program returned without exiting
+  std::string error_report;      // "Runtime error N at FILE:LINE." when one ended it
+  bool script_ran_out = false;   // the program waited for input the script did not hold
+  std::vector<Screen> snapshots; // one each time the program took a scripted input step
+  Screen final_screen;           // the screen when the program ended
+  std::vector<Tone> tones;       // every tone, in order, with its start and length
+  std::uint64_t elapsed_ms = 0;  // virtual time at the end
+  std::string standard_output;   // what went to standard output
   std::string standard_error;
 };
 

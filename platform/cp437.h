@@ -1,0 +1,16 @@
+// Code page 437, the character set of the PC's text screen, and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The glyph a byte shows on the text screen (00h as a blank, FFh as U+00A0).
+char32_t cp437_to_unicode(std::uint8_t code);
+// The byte whose glyph is c (U+0000 and U+0020 both give 20h), or -1.
+int unicode_to_cp437(char32_t c);
+// The glyph of a byte in UTF-8.
+std::string cp437_to_utf8(std::uint8_t code);
+
+} // namespace platform
