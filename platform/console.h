@@ -27,6 +27,9 @@ void clear_window();
 // Window-relative cursor column and row.
 int where_x();
 int where_y();
+// The window's bottom row as a 1-based screen row: the screen's last row until
+// a smaller window is set.
+int window_bottom();
 
 // Writes at the cursor. Bytes 7 (beep), 8 (back one column), 10 (next line)
 // and 13 (first column) act as on the DOS console; every other byte is shown
