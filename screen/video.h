@@ -38,6 +38,11 @@ std::uint8_t video_mode();
 bool is_ega_or_vga();
 // Sets video_base and snow_check from the adapter.
 void detect_video();
+// Waits on the CGA status port until a cell may be accessed without snow: at
+// once during a vertical retrace, otherwise at the start of the next
+// horizontal retrace (one already under way is let pass). Callers bracket it
+// and the access with disabled interrupts.
+void wait_for_retrace();
 
 // fg or (bg shl 4), cut to 8 bits; no range check.
 std::uint8_t compose_attr(std::uint8_t fg, std::uint8_t bg);
