@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real greeter binary in a tmux terminal: type a name, see the greeting,
+# press Enter, see the information page, and the program ends by itself after
+# its tune and pause (about 24 seconds) with the terminal restored.
+# Usage: greeter_tmux.sh PATH-TO-GREETER. Exit 77 means skipped.
+set -euo pipefail
+
+program=$1
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+
+work=$(mktemp -d)
+socket=$work/tmux.socket
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tm capture-pane -p -t greeter 2>/dev/null || true
+  exit 1
+}
+
+screen_has() { tm capture-pane -p -t greeter | grep -qF -- "$1"; }
+
+# Waits up to $2 seconds (default 10) for a text on the screen.
+wait_for() {
+  local text=$1 limit=${2:-10} tries
+  for ((tries = limit * 10; tries > 0; tries--)); do
+    screen_has "$text" && return 0
+    sleep 0.1
+  done
+  fail "\"$text\" did not appear within $limit seconds"
+}
+
+# The pane runs the program without a sound device, writes down its exit code
+# and the terminal modes it left, then stays open for inspection.
+tm new-session -d -s greeter -x 80 -y 25 \
+  "env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 '$program';
+   echo \$? >'$work/rc'; stty -a >'$work/stty'; exec sleep 600"
+tm set-option -t greeter remain-on-exit on >/dev/null
+
+wait_for "Please enter your name."
+tm send-keys -t greeter -l "Ann"
+tm send-keys -t greeter Enter
+wait_for "Hello Ann.  Welcome to the Marrowby BBS."
+wait_for "P.S. Ann If you run a File or Message Net, I am open"
+wait_for "Ann's copy made by Oswin Fairbrass."
+wait_for "Press ENTER to end program."
+
+tm send-keys -t greeter Enter
+started=$(date +%s.%N)
+wait_for "Ten second delay before termination."
+screen_has "Network node 9:471/30" || fail "the information page is incomplete"
+screen_has "Hello Ann." && fail "the greeting was not cleared"
+
+# The tune and the pause take 24.2 seconds; allow a slow machine plenty more.
+for ((tries = 600; tries > 0; tries--)); do
+  [ -s "$work/rc" ] && break
+  sleep 0.1
+done
+[ -s "$work/rc" ] || fail "the program did not end by itself"
+ended=$(date +%s.%N)
+awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 24) }' ||
+  fail "the program ended after $(awk -v a="$started" -v b="$ended" 'BEGIN { print b - a }') s, before its tune and pause were over"
+
+[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
+  fail "terminal modes not restored: $(cat "$work/stty")"
+flags=$(tm display-message -p -t greeter \
+  '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}')
+[ "$flags" = "0 1 0 0 0" ] ||
+  fail "terminal not restored (alternate screen, cursor, mouse modes): $flags"
+screen_has "Ten second delay" && fail "the program's screen is still shown"
+
+echo "PASS: greeter in tmux"
