@@ -1,0 +1,133 @@
+// The picker's inner workings, shared by its source files and its tests: the
+// entry list, the working state of one pick_file call, and the operations on
+// them. Programs use picker.h only.
+#pragma once
+
+#include "picker/picker.h"
+#include "platform/dos.h"
+
+#include <cstdint>
+
+namespace picker {
+
+// One listed directory entry. The fields from name to dos_index are the
+// payload; sorting exchanges payloads and never touches the links, so the
+// links always run in the order the directory search returned the entries.
+struct FileEntry {
+  Str<8> name; // without extension, or ".."
+  Str<3> ext;  // without the dot; empty when there is none
+  std::int32_t size;
+  std::int32_t time; // packed DOS date (high word) and time (low word)
+  std::uint8_t attr;
+  std::int16_t dos_index; // position in search order, from 1
+  FileEntry* prev;
+  FileEntry* next;
+};
+
+// A listing never holds more entries than a signed 16-bit position counts.
+constexpr int max_entries = 32767;
+
+// The working state of one pick_file call.
+struct PickerState {
+  Str<80> spec;      // the specification last given
+  Str<80> start_dir; // current directory when the call began, no final '\' but at a root
+  Str<80> dir_path;  // directory being listed, always ending in '\'
+  Str<80> mask;      // file mask of the file pass
+  Str<80> result;
+  bool long_shown = false;
+  bool zoomed = false;
+  std::uint8_t sort_mode = 1;
+  bool ascending = true;
+  std::uint8_t columns = 1;
+  std::uint8_t page_rows = 8;
+  std::int16_t current = 1;
+  std::int16_t first_shown = 1, last_shown = 0;
+  std::uint8_t box_left = 0, box_right = 0, box_top = 0, divider_row = 0, box_bottom = 0;
+  std::uint8_t normal_bottom = 0;
+  // The listing.
+  FileEntry* first_entry = nullptr;
+  FileEntry* last_entry = nullptr;
+  FileEntry* append_point = nullptr;
+  std::uint16_t count = 0;
+  std::uint16_t dir_count = 0;
+  // The true sum of the sizes: a 32-bit total would turn negative past 2 GiB.
+  std::int64_t total_bytes = 0;
+  platform::HeapMark picker_mark;
+  platform::HeapMark list_mark;
+  std::uint16_t* screen_copy = nullptr; // screen_rows × 80 cells
+  std::uint8_t cursor_column = 1, cursor_row = 1, cursor_start = 0, cursor_end = 0;
+};
+
+extern PickerState state;
+
+// Sort modes.
+enum : std::uint8_t { sort_dos = 1, sort_name, sort_ext, sort_size, sort_time };
+
+// Listing.
+void read_directory();
+void discard_listing();
+void scan_directory(std::string_view mask, std::uint8_t attributes);
+FileEntry* entry_at(int position);
+Str<12> entry_name(const FileEntry& entry);
+
+// Sorting.
+bool entry_after(const FileEntry& a, const FileEntry& b);
+void sort_entries();
+void sort_with_note();
+void set_sort_mode(std::uint8_t mode);
+void toggle_order();
+
+// Drawing.
+void compute_geometry();
+void draw_list_box();
+void draw_path_line();
+void draw_info_panel();
+void show_list_note(std::string_view text, bool blinking);
+// Blanks the list area in list colours.
+void clear_list_area();
+Str<80> format_entry(const FileEntry& entry);
+Str<4> attribute_letters(std::uint8_t attr);
+void draw_entry(int position);
+void draw_bar(int position);
+void show_help();
+// A copy of the whole screen in a new heap block; null, with nothing
+// allocated, when the free heap cannot hold it.
+std::uint16_t* copy_screen();
+// Puts a copy of the whole screen back.
+void show_copy(const std::uint16_t* cells);
+
+// Paging.
+void fit_last_shown();
+void anchor_last_page();
+void draw_page();
+void go_home();
+// A movement key (cursor keys, paging keys, mouse movements); other codes are
+// ignored.
+void move_key(std::uint8_t code);
+void toggle_format();
+void toggle_zoom();
+
+// Specifications, paths and listings.
+void split_spec();
+Str<80> add_backslash(std::string_view path);
+Str<80> strip_backslash(std::string_view path);
+Str<80> parent_path(std::string_view path);
+void load_listing();
+void new_listing();
+
+// Keys and prompts.
+enum : int { prompt_done = 0, prompt_again = 1, prompt_empty = 99 };
+// One key of the list; returns true when the call is done.
+bool dispatch_key(std::uint8_t code, std::int16_t& status);
+bool choose();
+// True when a path or name of this length fits the returned name; otherwise
+// the error tone sounds and nothing is taken.
+bool name_fits(int length);
+// 800 Hz for 200 ms: a directory or name the picker cannot use.
+void error_tone();
+void ask_directory();
+Str<80> ask_file_name(char first_key);
+bool typed_entry(char key);
+int no_files_prompt();
+
+} // namespace picker
