@@ -1,0 +1,184 @@
+#include "convert/classify.h"
+
+#include "convert_line_work.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert {
+namespace {
+
+using testing::normalised;
+using testing::signature_text;
+
+TEST(ClassOf, GivesEachCharacterItsClass) {
+  struct Case {
+    std::string characters;
+    char code;
+  } cases[] = {
+      {" ", '0'},
+      {"0123456789", '1'},
+      {"ABCXYZabcxyz*+(", '2'},
+      {"-%~=!", '3'},
+      {".", '5'},
+      {"/", '6'},
+      {"\t),:;\"'#&?@[]_{}|\x7f\x01\x80\x82\xa4\xff", '7'},
+  };
+  for (const Case& c : cases)
+    for (const char ch : c.characters) EXPECT_EQ(class_of(ch), c.code) << int(ch);
+  for (int code = 0; code < 256; ++code) EXPECT_NE(class_of(static_cast<char>(code)), '4');
+}
+
+TEST(ClassifyLine, FillsTheLineAndLeavesSpacesBeyondIt) {
+  LineWork line = testing::read_line_work("2 c flour");
+  line.signature = "garbage from the previous line";
+  classify_line(line);
+  EXPECT_EQ(line.signature.length(), 80);
+  EXPECT_EQ(line.signature.str(), "102022222" + std::string(71, ' '));
+
+  LineWork empty = testing::read_line_work("");
+  classify_line(empty);
+  EXPECT_EQ(empty.signature.str(), std::string(80, ' '));
+}
+
+struct Shape {
+  std::string input, raw, signature;
+  int first_digit, first_letter, space_before_letter, range_cut;
+  bool ingredient;
+};
+
+TEST(NormaliseLine, RewritesShapesAndRecordsPositions) {
+  const Shape cases[] = {
+      // Glued units.
+      {"2c flour", "2 c flour", "102022222", 1, 3, 2, 0, true},
+      {"2tb sugar", "2 tb sugar", "1022022222", 1, 3, 2, 0, true},
+      {"2c", "2c", "12", 1, 2, 0, 0, false},
+      {"1 cup", "1 cup", "10222", 1, 3, 2, 0, true},
+      // Points.
+      {"1.5 c sugar", "1.5 c sugar", "11102022222", 1, 5, 4, 0, true},
+      {"2. Mix well", "2. Mix well", "12022202222", 1, 2, 3, 0, false},
+      {"1.5 c 2.5", "1.5 c 2.5", "111020121", 1, 5, 4, 0, true},
+      {"x 1.5 c", "x 1.5 c", "2011102", 3, 1, 6, 0, false},
+      // Ranges.
+      {"1-1/2 c milk", "1 1/2 c milk", "101610202222", 1, 7, 6, 0, true},
+      {"2-3 c flour", "2 3 c flour", "10102022222", 1, 5, 4, 7, true},
+      {"2 - 3 c flour", "2   3 c flour", "1000102022222", 1, 7, 6, 7, true},
+      {"1/2-1 c", "1/2 1 c", "1610102", 1, 7, 6, 7, true},
+      {"1/2-3/4 c", "1/2 3/4 c", "161016102", 1, 9, 8, 5, true},
+      {"1/2 - 1 c", "1/2   1 c", "161000102", 1, 9, 8, 7, true},
+      {"1/2 - 3/4 tsp salt", "1/2   3/4 tsp salt", "161000161022202222", 1, 11, 10, 5, true},
+      {"1 - 1 1/2 cups milk", "1   1 1/2 cups milk", "1000101610222202222", 1, 11, 10, 7, true},
+      {"1 2-3 c flour", "1 2-3 c flour", "1013102022222", 1, 7, 6, 0, true},
+      {"2-lb bag", "2 lb bag", "10220222", 1, 3, 2, 0, true},
+      {"a 2-3 c", "a 2-3 c", "2013102", 3, 1, 6, 0, false},
+      {"2-3", "2-3", "131", 1, 0, 0, 0, false},
+      // Separator lines: the signature keeps the old columns.
+      {"---------- SAUCE ----------", "*SAUCE*", "000000000002222200000000000", 0, 12, 11, 0,
+       false},
+      {"====== = ==========x", "*====== =" + std::string(11, ' ') + "x*",
+       "333333030" + std::string(10, '0') + "2", 0, 20, 19, 0, false},
+      {"=========", "=========", "333333333", 0, 0, 0, 0, false},
+      // Tabs and accented letters never count as letters.
+      {"2\t\x82tufs", "2\t\x82tufs", "1772222", 1, 4, 0, 0, false},
+      {"", "", "", 0, 0, 0, 0, false},
+  };
+  for (const Shape& c : cases) {
+    LinePatterns patterns;
+    const LineWork line = normalised(c.input, patterns);
+    SCOPED_TRACE("'" + c.input + "'");
+    EXPECT_EQ(line.raw_line.str(), c.raw);
+    EXPECT_EQ(line.line_length, c.raw.size());
+    EXPECT_EQ(signature_text(line), c.signature);
+    EXPECT_EQ(line.signature.length(), 80);
+    EXPECT_EQ(patterns.first_digit, c.first_digit);
+    EXPECT_EQ(patterns.first_letter, c.first_letter);
+    EXPECT_EQ(patterns.space_before_letter, c.space_before_letter);
+    EXPECT_EQ(patterns.range_cut, c.range_cut);
+    EXPECT_EQ(is_ingredient_line(patterns, false), c.ingredient);
+    EXPECT_FALSE(is_ingredient_line(patterns, true));
+  }
+}
+
+TEST(NormaliseLine, UpperLineFollowsEveryRewrite) {
+  LinePatterns patterns;
+  LineWork line = normalised("2c flour", patterns);
+  EXPECT_EQ(line.upper_line.str(), "2 C FLOUR" + std::string(71, ' '));
+  line = normalised("1/2 - 3/4 tsp salt", patterns);
+  EXPECT_EQ(line.upper_line.str(), "1/2   3/4 TSP SALT" + std::string(62, ' '));
+  line = normalised("---------- Sauce ----------", patterns);
+  EXPECT_EQ(line.upper_line.str(), "*SAUCE*");
+}
+
+TEST(NormaliseLine, RecordsPatternPositions) {
+  LinePatterns patterns;
+  normalised("1 c flour  2 tb - 3", patterns);
+  EXPECT_EQ(patterns.first_word_end, 3);
+  EXPECT_EQ(patterns.pos_103010, 0);
+
+  normalised("2 - lb beef", patterns);
+  EXPECT_EQ(patterns.pos_10302, 1);
+  normalised("1 - 1 1/2 cups milk", patterns);
+  EXPECT_EQ(patterns.pos_1030101610, 1);
+  EXPECT_EQ(patterns.pos_103010, 1);
+
+  // "131610" is cleared when it lies before the first letter away from the
+  // first digit; the others keep their positions.
+  normalised("1 1-1/2 c", patterns);
+  EXPECT_EQ(patterns.pos_131610, 0);
+  normalised("1/2-3/4 c", patterns);
+  EXPECT_EQ(patterns.pos_131610, 0);
+  EXPECT_EQ(patterns.pos_16131610, 1);
+  normalised("a 1-1/2 c", patterns);
+  EXPECT_EQ(patterns.pos_131610, 3);
+  normalised("1 2-3 c flour", patterns);
+  EXPECT_EQ(patterns.pos_1310, 3);
+  normalised("2 c flour 1-2 ", patterns);
+  EXPECT_EQ(patterns.pos_1310, 11);
+  EXPECT_EQ(patterns.range_cut, 0);
+}
+
+TEST(NormaliseLine, AnInsertionPushesTheLastColumnOut) {
+  const std::string input = "2c " + std::string(76, 'x') + "Z";
+  ASSERT_EQ(input.size(), 80u);
+  LinePatterns patterns;
+  const LineWork line = normalised(input, patterns);
+  EXPECT_EQ(line.raw_line.str(), "2 c " + std::string(76, 'x'));
+  EXPECT_EQ(line.line_length, 80);
+  EXPECT_EQ(line.upper_line.str(), "2 C " + std::string(76, 'X'));
+  EXPECT_EQ(line.signature.str(), "1020" + std::string(76, '2'));
+}
+
+TEST(NormaliseLine, BothGluedUnitsOnOneLine) {
+  LinePatterns patterns;
+  const LineWork line = normalised("2c and 3tb x", patterns);
+  EXPECT_EQ(line.raw_line.str(), "2 c and 3 tb x");
+  EXPECT_EQ(signature_text(line), "10202220102202");
+}
+
+TEST(ApplyDashFix, BlanksTheDashInRawLineOnly) {
+  struct Case {
+    std::string input, raw;
+  } cases[] = {
+      {"2 - lb beef", "2   lb beef"},
+      {"1 2 - lb beef", "1 2   lb beef"},
+      {"beef 2 - lb", "beef 2 - lb"},
+      {"1 c flour", "1 c flour"},
+  };
+  for (const Case& c : cases) {
+    LinePatterns patterns;
+    LineWork line = normalised(c.input, patterns);
+    const std::string upper = line.upper_line.str(), signature = line.signature.str();
+    apply_dash_fix(line, patterns);
+    EXPECT_EQ(line.raw_line.str(), c.raw) << c.input;
+    EXPECT_EQ(line.upper_line.str(), upper);
+    EXPECT_EQ(line.signature.str(), signature);
+  }
+}
+
+TEST(BlankSignature, Is80Spaces) {
+  EXPECT_EQ(blank_signature().str(), std::string(80, ' '));
+}
+
+} // namespace
+} // namespace convert

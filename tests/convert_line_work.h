@@ -1,0 +1,37 @@
+// Builds the working copies of a body line as the converter reads it: cut to
+// 80 columns, 80 spaces read as the empty line, upper case padded to 80.
+#pragma once
+
+#include "convert/classify.h"
+#include "convert/strings.h"
+
+#include <string_view>
+
+namespace convert::testing {
+
+inline LineWork read_line_work(std::string_view text) {
+  LineWork line;
+  line.raw_line = text;
+  if (line.raw_line == run_of_char(' ', line_width)) line.raw_line = "";
+  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+  line.upper_line = run_of_char(' ', line_width);
+  for (int i = 1; i <= line.raw_line.length(); ++i)
+    line.upper_line.put(i, upcase_char(line.raw_line.at(i)));
+  return line;
+}
+
+// A line after classify_line and normalise_line.
+inline LineWork normalised(std::string_view text, LinePatterns& patterns) {
+  LineWork line = read_line_work(text);
+  classify_line(line);
+  normalise_line(line, patterns);
+  return line;
+}
+
+// The signature without the spaces beyond the line's end.
+inline std::string_view signature_text(const LineWork& line) {
+  std::string_view s = line.signature;
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+} // namespace convert::testing

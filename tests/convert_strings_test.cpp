@@ -1,0 +1,126 @@
+#include "convert/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert {
+namespace {
+
+TEST(RunOfChar, CountsFromZeroTo255) {
+  EXPECT_EQ(run_of_char('x', 0).str(), "");
+  EXPECT_EQ(run_of_char('-', 3).str(), "---");
+  EXPECT_EQ(run_of_char('a', 255).str(), std::string(255, 'a'));
+}
+
+TEST(Extend, PadsShortTextsAndNeverShortens) {
+  EXPECT_EQ(extend_right_blank("abc", 2).str(), "abc");
+  EXPECT_EQ(extend_right_blank("abc", 6).str(), "abc   ");
+  EXPECT_EQ(extend_right("ab", '.', 4).str(), "ab..");
+  EXPECT_EQ(extend_left("abc", '0', 3).str(), "abc");
+  EXPECT_EQ(extend_left("7", '0', 3).str(), "007");
+  EXPECT_EQ(extend_left_blank("12", 7).str(), "     12");
+  EXPECT_EQ(extend_left_blank("", 2).str(), "  ");
+  EXPECT_EQ(extend_left_blank(std::string(255, 'z'), 255).str(), std::string(255, 'z'));
+}
+
+TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
+  struct Case {
+    std::string text, trimmed;
+  } cases[] = {
+      {"", ""},
+      {" \t\r \n", ""},
+      {"  a b  ", "a b"},
+      {std::string("\x01x\x1f"), "x"},
+      {"\xff"
+       " x \xff",
+       "\xff x \xff"}, // code 255 is not blank
+      {"\x80", "\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_blanks(c.text).str(), c.trimmed) << c.text;
+}
+
+TEST(Words, CountAndPickUnderADelimiterSet) {
+  const CharSet space(" ");
+  EXPECT_EQ(count_words("", space), 0);
+  EXPECT_EQ(count_words("   ", space), 0);
+  EXPECT_EQ(count_words("  a  b ", space), 2);
+  EXPECT_EQ(nth_word(2, "  a  b ", space).str(), "b");
+  EXPECT_EQ(nth_word(1, "  a  b ", space).str(), "a");
+  EXPECT_EQ(nth_word(0, "  a  b ", space).str(), "");
+  EXPECT_EQ(nth_word(3, "  a  b ", space).str(), "");
+
+  const CharSet heading(" %*+-:<=>");
+  EXPECT_EQ(count_words("--- INGREDIENTS ---", heading), 1);
+  EXPECT_EQ(count_words("DIRECTIONS:", heading), 1);
+  EXPECT_EQ(count_words("DIRECTIONS FOR THE SAUCE", heading), 4);
+  EXPECT_EQ(nth_word(1, "4-6 PEOPLE", CharSet(" ,-.")).str(), "4");
+}
+
+TEST(CharSet, TestsEveryCode) {
+  const CharSet set(std::string("\x00\x7f\xff", 3));
+  for (int code = 0; code < 256; ++code)
+    EXPECT_EQ(set.contains(static_cast<char>(code)), code == 0 || code == 127 || code == 255)
+        << code;
+}
+
+TEST(SplitAtWidth, CutsAtBlanksAndHardOnlyInLongWords) {
+  struct Case {
+    std::string text;
+    int width;
+    bool pad;
+    std::string head, tail;
+  } cases[] = {
+      {"abc def", 5, false, "abc", "def"},
+      {"abc def", 5, true, "abc  ", "def"},
+      {"abcdefgh ij", 5, false, "abcde", "fgh ij"},
+      {"abcde fgh", 5, false, "abcde", "fgh"},
+      {"   abcdefgh", 5, false, "", "abcdefgh"},
+      {"   abcdefgh", 5, true, "     ", "abcdefgh"},
+      {"abc   ", 5, false, "abc", ""},
+      {"abc  ", 5, false, "abc  ", ""},
+      {"", 5, false, "", ""},
+      {"", 3, true, "   ", ""},
+      {"ab cd ef", 4, false, "ab", "cd ef"},
+      {"ab  cd", 4, false, "ab", "cd"},
+      {"all purpose flour, sifted twice", 28, false, "all purpose flour, sifted", "twice"},
+      {"abcdef", 0, false, "", "abcdef"},
+  };
+  for (const Case& c : cases) {
+    Str<255> head = "old", tail = "old";
+    split_at_width(c.text, head, tail, static_cast<std::uint8_t>(c.width), c.pad);
+    EXPECT_EQ(head.str(), c.head) << '\'' << c.text << "' at " << c.width;
+    EXPECT_EQ(tail.str(), c.tail) << '\'' << c.text << "' at " << c.width;
+  }
+}
+
+TEST(SplitAtWidth, TextMayBeTheTailVariable) {
+  Str<255> head, text = "-one two three four five six seven";
+  split_at_width(text, head, text, 10, false);
+  EXPECT_EQ(head.str(), "-one two");
+  EXPECT_EQ(text.str(), "three four five six seven");
+}
+
+TEST(UpcaseChar, MapsAsciiAndAccentedLettersOnly) {
+  struct Case {
+    unsigned from, to;
+  } cases[] = {
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {'`', '`'},   {0x80, 0x80},
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E}, {0x85, 'A'},  {0x86, 0x8F},
+      {0x87, 0x80}, {0x88, 'E'},  {0x89, 'E'},  {0x8A, 'E'},  {0x8B, 'I'},  {0x8C, 'I'},
+      {0x8D, 'I'},  {0x8E, 0x8E}, {0x8F, 0x8F}, {0x90, 0x90}, {0x91, 0x92}, {0x92, 0x92},
+      {0x93, 'O'},  {0x94, 0x99}, {0x95, 'O'},  {0x96, 'U'},  {0x97, 'U'},  {0x98, 'Y'},
+      {0x99, 0x99}, {0x9A, 0x9A}, {0x9B, 0x9B}, {0x9C, 0x9C}, {0x9D, 0x9D}, {0x9E, 0x9E},
+      {0x9F, 0x9F}, {0xA0, 'A'},  {0xA1, 'I'},  {0xA2, 'O'},  {0xA3, 'U'},  {0xA4, 0xA5},
+      {0xA5, 0xA5}, {0xA6, 'A'},  {0xA7, 'O'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<unsigned char>(upcase_char(static_cast<char>(c.from))), c.to) << c.from;
+  for (unsigned code = 0xA8; code <= 0xFF; ++code)
+    EXPECT_EQ(static_cast<unsigned char>(upcase_char(static_cast<char>(code))), code);
+  for (unsigned code = 0; code < 'a'; ++code)
+    EXPECT_EQ(static_cast<unsigned char>(upcase_char(static_cast<char>(code))), code);
+}
+
+} // namespace
+} // namespace convert
