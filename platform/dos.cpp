@@ -1,0 +1,460 @@
+// DOS names on the host file system: 8.3 names and aliases, path resolution,
+// the current directory and the directory search.
+//
+// Host names are UTF-8; DOS names are code page 437. A host entry's 8.3 name
+// is its name upper-cased when that is a legal, unique 8.3 name that is no
+// device name; every other entry gets an alias BASE~N.EXT. Names are given in
+// byte order of the host names, plain names first, so the aliases depend only
+// on the directory's contents. The search returns entries in the same order,
+// after "." and ".." in a subdirectory.
+#include "platform/dos.h"
+
+#include "platform/cp437.h"
+#include "platform/internal.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct Entry {
+  std::string host_name;
+  std::string short_name; // the 8.3 name, upper case
+  std::uint8_t attr = 0;
+  std::uint32_t time = 0;
+  std::int32_t size = 0;
+};
+
+struct Search {
+  std::vector<Entry> matches;
+  std::size_t next = 0;
+};
+
+// Searches left unfinished are dropped, oldest first, beyond this many.
+constexpr std::size_t max_searches = 64;
+
+std::map<int, Search> searches;
+int next_search = 0;
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Upper case as DOS has it for code page 437: ASCII letters and the accented
+// letters whose capitals the code page holds.
+char dos_upper(char c) {
+  static constexpr std::string_view lower = "\x87\x81\x82\x84\x86\x91\x94\xA4";
+  static constexpr std::string_view upper = "\x80\x9A\x90\x8E\x8F\x92\x99\xA5";
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (const auto at = lower.find(c); at != std::string_view::npos) return upper[at];
+  return c;
+}
+
+std::string dos_upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = dos_upper(c);
+  return out;
+}
+
+// A host name as code page 437 text; exact is false when some character has
+// no code page 437 form (it becomes '_').
+std::string dos_text(std::string_view host_name, bool& exact) {
+  exact = true;
+  std::string out;
+  for (std::size_t i = 0; i < host_name.size();) {
+    const auto lead = static_cast<unsigned char>(host_name[i]);
+    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    char32_t code = length == 1 ? lead : lead & (0x3F >> length);
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= host_name.size();
+    for (int k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(host_name[i + static_cast<std::size_t>(k)]);
+      valid = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    const int byte = !valid ? -1 : code < 0x80 ? static_cast<int>(code) : unicode_to_cp437(code);
+    if (byte < 0 || (code >= 0x80 && byte < 0x80)) {
+      exact = false;
+      out += '_';
+    } else {
+      out += static_cast<char>(byte);
+    }
+    i += valid ? static_cast<std::size_t>(length) : 1;
+  }
+  return out;
+}
+
+// A DOS name typed by the program, as the host name to create.
+std::string host_text(std::string_view dos_name) {
+  std::string out;
+  for (const char c : dos_name) {
+    const auto code = static_cast<std::uint8_t>(c);
+    out += code < 0x80 ? std::string(1, c) : cp437_to_utf8(code);
+  }
+  return out;
+}
+
+bool legal_in_short_name(char c) {
+  static constexpr std::string_view specials = "!#$%&'()-@^_`{}~";
+  const auto code = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || code >= 0x80 ||
+         specials.find(c) != std::string_view::npos;
+}
+
+bool is_device_name(std::string_view base) {
+  static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+  if (std::find(std::begin(devices), std::end(devices), base) != std::end(devices)) return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// A legal 8.3 name, upper case: 1-8 legal characters, optionally a dot and
+// 1-3 more, and not a device.
+bool is_short_name(std::string_view name) {
+  const auto dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  const auto legal = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), legal_in_short_name);
+  };
+  if (base.empty() || base.size() > 8 || !legal(base) || !legal(ext) || is_device_name(base))
+    return false;
+  return dot == std::string_view::npos || (!ext.empty() && ext.size() <= 3);
+}
+
+std::string make_alias(std::string_view upper_name, const std::set<std::string>& taken) {
+  std::string name;
+  for (const char c : upper_name) {
+    if (c != ' ') name += c;
+  }
+  name.erase(0, name.find_first_not_of('.'));
+  const auto dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1, 3);
+  std::string base;
+  for (const char c : name.substr(0, dot)) {
+    if (c != '.') base += c;
+  }
+  for (std::string* part : {&base, &ext}) {
+    for (char& c : *part) {
+      if (!legal_in_short_name(c)) c = '_';
+    }
+  }
+  if (base.empty()) std::swap(base, ext);
+  if (base.empty()) base = "_";
+  for (int n = 1;; ++n) {
+    const std::string tail = "~" + std::to_string(n);
+    std::string alias = base.substr(0, std::min<std::size_t>(6, 8 - tail.size())) + tail;
+    if (!ext.empty()) alias += "." + ext;
+    if (!taken.contains(alias)) return alias;
+  }
+}
+
+// Packed DOS date (high word) and time (low word) of a host time, in local
+// time, clamped to the years DOS can hold.
+std::uint32_t pack_time(std::time_t when) {
+  constexpr std::uint32_t earliest = 0x0021'0000, latest = 0xFF9F'BF7D;
+  std::tm t{};
+  if (when < 0 || !localtime_r(&when, &t)) return earliest;
+  const int year = t.tm_year + 1900;
+  if (year < 1980) return earliest;
+  if (year > 2107) return latest;
+  const auto date =
+      static_cast<std::uint32_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+  const auto time =
+      static_cast<std::uint32_t>(t.tm_hour << 11 | t.tm_min << 5 | std::min(t.tm_sec, 59) / 2);
+  return date << 16 | time;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  return dir == "/" ? "/" + std::string(name) : dir + "/" + std::string(name);
+}
+
+std::string parent_of(const std::string& dir) {
+  const auto slash = dir.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
+}
+
+bool describe_entry(const std::string& path, Entry& entry) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false; // a broken link is not listed
+  entry.time = pack_time(st.st_mtime);
+  entry.size = 0;
+  if (S_ISDIR(st.st_mode)) {
+    entry.attr = attr_directory;
+  } else if (S_ISREG(st.st_mode)) {
+    // A file nobody may write reads as read-only also for a user (root) who
+    // could write it anyway.
+    const bool read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+    entry.attr = attr_archive | (read_only ? attr_read_only : 0);
+    entry.size = static_cast<std::int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
+  } else {
+    entry.attr = attr_system;
+  }
+  if (entry.host_name.starts_with('.')) entry.attr |= attr_hidden;
+  return true;
+}
+
+// The entries of a host directory, without "." and "..", in byte order of
+// their host names, each with its 8.3 name. False when it cannot be read.
+bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
+  entries.clear();
+  DIR* stream = ::opendir(dir.c_str());
+  if (!stream) return false;
+  while (const dirent* item = ::readdir(stream)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    Entry entry;
+    entry.host_name = name;
+    if (describe_entry(join(dir, name), entry)) entries.push_back(std::move(entry));
+  }
+  ::closedir(stream);
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.host_name < b.host_name; });
+  std::set<std::string> taken;
+  for (Entry& entry : entries) {
+    bool exact = false;
+    const std::string upper = dos_upper(dos_text(entry.host_name, exact));
+    if (exact && is_short_name(upper) && taken.insert(upper).second) entry.short_name = upper;
+  }
+  for (Entry& entry : entries) {
+    if (!entry.short_name.empty()) continue;
+    bool exact = false;
+    entry.short_name = make_alias(dos_upper(dos_text(entry.host_name, exact)), taken);
+    taken.insert(entry.short_name);
+  }
+  return true;
+}
+
+// The entry a DOS name stands for: its 8.3 name, else its host name exactly,
+// else its host name in any case.
+const Entry* find_entry(const std::vector<Entry>& entries, std::string_view dos_name) {
+  const std::string upper = dos_upper(dos_name);
+  for (const Entry& entry : entries) {
+    if (entry.short_name == upper) return &entry;
+  }
+  const Entry* any_case = nullptr;
+  for (const Entry& entry : entries) {
+    bool exact = false;
+    const std::string text = dos_text(entry.host_name, exact);
+    if (!exact) continue;
+    if (text == dos_name) return &entry;
+    if (!any_case && dos_upper(text) == upper) any_case = &entry;
+  }
+  return any_case;
+}
+
+bool working_directory(std::string& dir) {
+  std::array<char, PATH_MAX> buffer{};
+  if (!::getcwd(buffer.data(), buffer.size())) return false;
+  dir = buffer.data();
+  return true;
+}
+
+// The 11-byte form of a name or mask: 8 name and 3 extension bytes, blank
+// padded, upper case; "*" fills the rest of its field with "?". False for a
+// mask DOS refuses (a second dot, a leading dot).
+using Pattern = std::array<char, 11>;
+
+bool pattern_of(std::string_view name, Pattern& pattern) {
+  pattern.fill(' ');
+  if (name == "." || name == "..") {
+    std::copy(name.begin(), name.end(), pattern.begin());
+    return true;
+  }
+  if (name.ends_with('.')) name.remove_suffix(1);
+  if (name.empty() || name.front() == '.' || std::count(name.begin(), name.end(), '.') > 1)
+    return false;
+  std::size_t at = 0, end = 8;
+  bool field_done = false;
+  for (const char c : name) {
+    if (c == '.') {
+      at = 8;
+      end = 11;
+      field_done = false;
+    } else if (field_done || at >= end) {
+      continue;
+    } else if (c == '*') {
+      std::fill(pattern.begin() + static_cast<std::ptrdiff_t>(at),
+                pattern.begin() + static_cast<std::ptrdiff_t>(end), '?');
+      field_done = true;
+    } else {
+      pattern[at++] = dos_upper(c);
+    }
+  }
+  return true;
+}
+
+bool matches(const Pattern& mask, const Pattern& name) {
+  for (std::size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] != '?' && mask[i] != name[i]) return false;
+  }
+  return true;
+}
+
+void fill_record(const Entry& entry, SearchRec& rec) {
+  rec.attr = entry.attr;
+  rec.time = entry.time;
+  rec.size = entry.size;
+  rec.name = entry.short_name;
+}
+
+} // namespace
+
+void reset_dos() {
+  searches.clear();
+  next_search = 0;
+}
+
+int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {
+  std::string_view path = dos_path;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (dos_upper(path[0]) != 'C') return dos_path_not_found;
+    path.remove_prefix(2);
+  }
+  std::string dir = "/";
+  if (path.empty() || !is_separator(path.front())) {
+    if (!working_directory(dir)) return dos_path_not_found;
+  }
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const auto end = std::find_if(path.begin(), path.end(), is_separator);
+    const auto length = static_cast<std::size_t>(end - path.begin());
+    if (length > 0) parts.push_back(path.substr(0, length));
+    path.remove_prefix(std::min(path.size(), length + 1));
+  }
+  if (parts.empty() && dos_path.empty()) return dos_file_not_found;
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string_view part = parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      dir = parent_of(dir);
+      continue;
+    }
+    if (has_wildcard(part) || !list_directory(dir, entries)) return dos_path_not_found;
+    const Entry* entry = find_entry(entries, part);
+    if (!entry) {
+      if (!last) return dos_path_not_found;
+      if (!for_create) return dos_file_not_found;
+      dir = join(dir, host_text(part));
+      break;
+    }
+    if (!last && !(entry->attr & attr_directory)) return dos_path_not_found;
+    dir = join(dir, entry->host_name);
+  }
+  host_path = dir;
+  return dos_ok;
+}
+
+int get_current_dir(int drive, Str<255>& dir) {
+  std::string host;
+  if ((drive != 0 && drive != 3) || !working_directory(host)) return dos_invalid_drive;
+  std::string text = "C:";
+  std::string parent = "/";
+  std::vector<Entry> entries;
+  std::size_t at = 1;
+  while (at < host.size()) {
+    const auto slash = std::min(host.find('/', at), host.size());
+    const std::string name = host.substr(at, slash - at);
+    const Entry* entry = nullptr;
+    if (list_directory(parent, entries)) {
+      const auto found = std::find_if(entries.begin(), entries.end(),
+                                      [&](const Entry& e) { return e.host_name == name; });
+      if (found != entries.end()) entry = &*found;
+    }
+    text += "\\";
+    if (entry) {
+      text += entry->short_name;
+    } else { // a directory that cannot be listed: the name as it would be alone
+      bool exact = false;
+      const std::string upper = dos_upper(dos_text(name, exact));
+      text += exact && is_short_name(upper) ? upper : make_alias(upper, {});
+    }
+    parent = join(parent, name);
+    at = slash + 1;
+  }
+  if (text.size() == 2) text += "\\";
+  dir = text;
+  return dos_ok;
+}
+
+int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
+  if (rec.handle >= 0) searches.erase(rec.handle);
+  rec.handle = -1;
+  std::size_t split = path.find_last_of("\\/");
+  if (split == std::string_view::npos)
+    split = path.size() >= 2 && path[1] == ':' ? 1 : std::string_view::npos;
+  const std::string_view dir_part =
+      split == std::string_view::npos ? "" : path.substr(0, split + 1);
+  const std::string_view mask = split == std::string_view::npos ? path : path.substr(split + 1);
+  std::string dir;
+  if (has_wildcard(dir_part) || resolve_path(dir_part.empty() ? "." : dir_part, false, dir) != 0)
+    return dos_path_not_found;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_path_not_found;
+  if (mask.empty()) return dos_no_more_files;
+  Pattern wanted{};
+  if (!pattern_of(mask, wanted)) return dos_file_not_found;
+  // Read-only and archive never restrict a search; a search for the volume
+  // label alone finds nothing, as the host has none.
+  const std::uint8_t special =
+      attributes & (attr_hidden | attr_system | attr_volume | attr_directory);
+  if (special == attr_volume) return dos_no_more_files;
+
+  Search search;
+  std::vector<Entry> entries;
+  if (dir != "/") {
+    for (const char* dots : {".", ".."}) {
+      Entry entry;
+      entry.host_name = dots;
+      entry.short_name = dots;
+      if (describe_entry(dots[1] ? parent_of(dir) : dir, entry)) {
+        entry.attr = attr_directory;
+        entries.push_back(std::move(entry));
+      }
+    }
+  }
+  std::vector<Entry> listed;
+  if (!list_directory(dir, listed)) return dos_path_not_found;
+  std::move(listed.begin(), listed.end(), std::back_inserter(entries));
+  for (Entry& entry : entries) {
+    Pattern name{};
+    pattern_of(entry.short_name, name);
+    const std::uint8_t own =
+        entry.attr & (attr_hidden | attr_system | attr_volume | attr_directory);
+    if ((own & ~special) == 0 && matches(wanted, name)) search.matches.push_back(std::move(entry));
+  }
+  if (search.matches.empty()) return dos_no_more_files;
+  if (searches.size() >= max_searches) searches.erase(searches.begin());
+  rec.handle = next_search++;
+  searches[rec.handle] = std::move(search);
+  return find_next(rec);
+}
+
+int find_next(SearchRec& rec) {
+  const auto it = searches.find(rec.handle);
+  if (it == searches.end()) return dos_no_more_files;
+  Search& search = it->second;
+  if (search.next == search.matches.size()) {
+    searches.erase(it);
+    return dos_no_more_files;
+  }
+  fill_record(search.matches[search.next++], rec);
+  return dos_ok;
+}
+
+} // namespace platform
