@@ -30,7 +30,8 @@ struct InputEvent {
 };
 
 // Waits up to timeout_ms (negative: without limit) for the next input event.
-// Returns false when none came in time.
+// Returns false when none came in time. A timeout of 0 asks only for input
+// that has already arrived (the machine takes it in after a delay).
 bool wait_input(int timeout_ms, InputEvent& event);
 
 // Milliseconds since some fixed start, and sleeping (virtual in tests).

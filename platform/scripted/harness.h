@@ -1,6 +1,21 @@
 // The scripted backend: runs a whole program (or one module) in-process on a
 // virtual PC with a script of input steps, a virtual clock, a tone log and a
 // snapshot of the screen each time the program takes input.
+//
+// The script is the user. Its steps are taken one at a time, each when the
+// program asks for input (a key read, or a key test that finds the buffer
+// empty), and a snapshot of the screen is kept each time. While the program is
+// busy in a delay the user types nothing, but a step that only lets mouse
+// buttons go is taken then, so a click ends during the pause that follows it.
+// A wait step holds the next step back until that much virtual time has
+// passed since the step before it. Key tests and delays advance the clock;
+// nothing really sleeps.
+//
+// The run ends when the program exits (or fails with a run-time error), when
+// it returns, or when it waits for input the script does not hold: a key read
+// with the script done, or 10 seconds of virtual time spent polling for keys.
+// Program end travels as an exception that is no std::exception; program code
+// must not catch everything (catch (...)) around input, delays or exits.
 #pragma once
 
 #include "platform/machine.h"
