@@ -149,6 +149,7 @@ void write_at(std::uint8_t column, std::uint8_t row, std::uint8_t fg, std::uint8
 
 void write_centred(std::uint8_t row, std::uint8_t fg, std::uint8_t bg, std::string_view text) {
   text = copy(text, 1, row_width);
+  // A full 80-character text would start at column 0, outside the row.
   const int start = std::max(1, 40 - static_cast<int>(text.size()) / 2);
   write_at(low8(start), row, fg, bg, text);
 }
