@@ -164,6 +164,10 @@ int where_y() {
   return get_cursor().row - con.top + 1;
 }
 
+int window_bottom() {
+  return con.bottom;
+}
+
 void write(std::string_view text, Location at) {
   if (!con.to_standard_output) {
     write_to_screen(text);
