@@ -36,6 +36,17 @@ TEST(ScreenCursor, ScreenFactsFromTheStartUp) {
   }
 }
 
+TEST(ScreenCursor, RowsComeFromTheConsoleWindowAtStartUp) {
+  int rows = 0;
+  scripted::run([&] {
+    platform::console::window(1, 1, 80, 20);
+    screen::screen_init();
+    screen::cursor_init();
+    rows = screen::screen_rows();
+  });
+  EXPECT_EQ(rows, 20);
+}
+
 TEST(ScreenCursor, PlaceAndFindUseScreenCoordinates) {
   CursorReading home, placed, in_window;
   const auto result = run_toolkit([&] {
