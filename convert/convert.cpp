@@ -1,0 +1,160 @@
+#include "convert/convert.h"
+
+#include "convert/classify.h"
+#include "convert/diagnostics.h"
+#include "convert/directions.h"
+#include "convert/double_column.h"
+#include "convert/header_fields.h"
+#include "convert/ingredients.h"
+#include "convert/recipe.h"
+#include "convert/strings.h"
+#include "platform/console.h"
+#include "shell/console/console.h"
+#include "shell/shared/shared.h"
+
+#include <cstdint>
+#include <string>
+
+namespace convert {
+
+namespace {
+
+enum ScanState : std::int16_t {
+  seek_begin = 0,
+  seek_title = 1,
+  seek_keywords = 2,
+  keywords_found = 3,
+  in_body = 4,
+};
+
+// The state of one run.
+Str<80> end_line;
+Str<80> blank_line;
+ScanState scan_state = seek_begin;
+std::int16_t recipe_number = 0;
+BlockLines block_lines;
+RecipeBuffer recipe;
+MeasureTable measure_table;
+LineWork line;
+LinePatterns patterns;
+
+void start_recipe() {
+  block_lines.count = 0;
+  reset_recipe(recipe);
+  truncation_reported = 0;
+  scan_state = seek_begin;
+}
+
+void body_line_steps() {
+  classify_line(line);
+  normalise_line(line, patterns);
+  find_servings(line, recipe.servings, recipe.servings_found);
+  const bool heading = is_directions_heading(line);
+  if (heading || follows_aligned_line(line, recipe)) {
+    move_pending_lines(recipe, recipe_number);
+    recipe.as_direction = true;
+  }
+  if (!heading) {
+    if (is_ingredient_line(patterns, recipe.ingredients_closed))
+      recipe.as_ingredient = true;
+    else
+      recipe.as_direction = true;
+  }
+  if (recipe.as_ingredient)
+    parse_ingredient_line(line, patterns, recipe, measure_table, recipe_number);
+  if (recipe.as_direction) store_direction_line(line, patterns, recipe, recipe_number);
+  if (patterns.first_letter > 0) {
+    recipe.prev_letter_column = patterns.first_letter;
+    recipe.prev_length = line.line_length;
+  }
+}
+
+void write_console_line(std::string_view text, std::int16_t number) {
+  platform::console::write_line(std::string(text) + std::to_string(number));
+}
+
+void write_meal_master_record(platform::TextFile& export_file) {
+  finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
+  platform::write_line(export_file,
+                       std::string(recipe.header_lines[0]) + " " + std::to_string(recipe_number));
+  for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
+  for (int i = 1; i <= recipe.ingredient_count; ++i) {
+    const IngredientEntry& row = recipe.ingredient(i);
+    platform::write_line(export_file, std::string(row.quantity) + " " + std::string(row.measure) +
+                                          " " + std::string(row.text));
+  }
+  write_direction_lines(export_file, recipe);
+  platform::write_line(export_file, end_line);
+}
+
+// A recipe without a clean ingredient list: its raw block goes to a side
+// file, created on first use. When the file cannot be created the block is
+// dropped and the next such recipe tries again.
+void write_to_side_file(platform::TextFile& file, std::string_view name, std::int16_t& opened) {
+  if (opened == 0 && shell::open_for_writing(file, name)) opened = 1;
+  if (opened == 0) return;
+  for (int i = 0; i < block_lines.count; ++i) platform::write_line(file, block_lines.lines[i]);
+}
+
+void route_recipe(platform::TextFile& export_file, platform::TextFile& two_column_file) {
+  ++recipe_number;
+  if (recipe.split_column > 0) {
+    write_console_line("Suspected Qbook double column format ", recipe_number);
+    write_two_column_recipe(two_column_file, recipe.split_column, block_lines);
+    shell::two_column_seen = 1;
+  } else if (recipe.ingredient_count == 0) {
+    write_console_line("Recipe processed ", recipe_number);
+    report_no_ingredients(recipe.title_line(), recipe_number);
+    write_to_side_file(shell::text_only_file, "TEXTONLY.TXT", shell::text_only_opened);
+  } else if (recipe.long_quantity_width > 7) {
+    write_console_line("Recipe processed ", recipe_number);
+    report_long_quantity(recipe.title_line(), recipe_number);
+    write_to_side_file(shell::too_long_file, "TOOLONG.TXT", shell::too_long_opened);
+  } else {
+    write_console_line("Recipe processed ", recipe_number);
+    write_meal_master_record(export_file);
+  }
+}
+
+} // namespace
+
+void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input_file,
+                     platform::TextFile& export_file, platform::TextFile& two_column_file) {
+  end_line = run_of_char('-', line_width);
+  blank_line = run_of_char(' ', line_width);
+  recipe = RecipeBuffer{};
+  start_recipe();
+  recipe_number = 0;
+  shell::two_column_seen = 0;
+  line = LineWork{};
+  patterns = LinePatterns{};
+  read_measure_table(measure_file, measure_table);
+
+  while (!platform::at_eof(input_file)) {
+    platform::read_line(input_file, line.raw_line);
+    if (line.raw_line == blank_line) line.raw_line = "";
+    line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+    block_lines.append(line.raw_line);
+    line.upper_line = blank_line;
+    for (int i = 1; i <= line.raw_line.length(); ++i)
+      line.upper_line.put(i, upcase_char(line.raw_line.at(i)));
+
+    if (pos("-END", line.upper_line) > 0) {
+      if (scan_state == in_body) route_recipe(export_file, two_column_file);
+      start_recipe();
+    }
+    if (scan_state == seek_begin && pos("-BEGIN", line.upper_line) > 0) scan_state = seek_title;
+    if (const int at = pos("TITLE:", line.upper_line); scan_state == seek_title && at > 0) {
+      take_title(line, at, recipe.title_line());
+      scan_state = seek_keywords;
+    }
+    if (const int at = pos("KEYWORDS:", line.upper_line); scan_state == seek_keywords && at > 0) {
+      take_categories(line, at, recipe.categories_line());
+      scan_state = keywords_found;
+    }
+    if (scan_state == in_body) body_line_steps();
+    if (scan_state == keywords_found) scan_state = in_body;
+  }
+}
+
+} // namespace convert

@@ -1,0 +1,13 @@
+// larder-batch INPUT EXPORT: converts one QBook export file in the current
+// directory without a screen, for scripts and tests. Console lines go to
+// standard output. Exit codes: 0 after a conversion, 1 when it could not run
+// (a file that could not be opened, or a name refused because the run would
+// destroy a file), 2 for a wrong command line, and the run-time error number
+// after a fatal I/O error.
+#pragma once
+
+namespace shell {
+
+[[noreturn]] void run_batch(int argc, char** argv);
+
+} // namespace shell
