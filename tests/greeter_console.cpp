@@ -24,7 +24,9 @@ TEST(SetScreenWindow, ClearsTheRectangleInItsColoursAndConfinesWriting) {
       const bool inside = row >= 3 && row <= 4 && column >= 5 && column <= 10;
       ASSERT_EQ(screen.attribute(row, column), inside ? 0x4F : 0x1E)
           << "row " << row << " column " << column;
-      if (!inside) ASSERT_EQ(screen.character(row, column), ' ');
+      if (!inside) {
+        ASSERT_EQ(screen.character(row, column), ' ');
+      }
     }
   }
   EXPECT_EQ(screen.cursor_row, 3);

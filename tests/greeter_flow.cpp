@@ -16,7 +16,8 @@ constexpr std::uint8_t border_attribute = 0x41; // blue on red
 constexpr std::uint8_t blank_attribute = 0x0F;  // white on black
 
 // The tune as it is composed: one phrase with a high or a low ending, a middle
-// section, and the phrase again with a turn before the low ending.
+// section, and the phrase once more from its second note, its eighth note
+// broken into a quick turn, with the low ending.
 std::vector<greeter::Note> composed_melody() {
   const std::vector<greeter::Note> phrase = {{988, 300},  {988, 300},  {1047, 300}, {1175, 300},
                                              {1175, 300}, {1047, 300}, {988, 300},  {880, 300},
@@ -32,9 +33,9 @@ std::vector<greeter::Note> composed_melody() {
     tune.insert(tune.end(), part.begin(), part.end());
   };
   add(phrase), add(high_ending), add(phrase), add(low_ending), add(middle);
-  std::vector<greeter::Note> turned = phrase;
-  turned[6] = {1047, 150};
-  turned[7] = {880, 150};
+  std::vector<greeter::Note> turned(phrase.begin() + 1, phrase.end());
+  turned[6] = {880, 150};
+  turned.insert(turned.begin() + 6, {1047, 150});
   add(turned), add(low_ending);
   return tune;
 }
@@ -60,13 +61,17 @@ void expect_melody_then_pause(const scripted::Result& result) {
   EXPECT_EQ(result.elapsed_ms, at + 5000);
 }
 
-// The rows a console line takes in the inner window.
+std::string without_trailing_blanks(std::string text) {
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// The rows console lines take in the inner window, as inner_row() reads them.
 std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
   std::vector<std::string> rows;
   for (const std::string& line : lines) {
     std::size_t at = 0;
     do {
-      rows.push_back(line.substr(at, inner_width));
+      rows.push_back(without_trailing_blanks(line.substr(at, inner_width)));
       at += inner_width;
     } while (at < line.size());
   }
@@ -74,8 +79,7 @@ std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
 }
 
 std::string inner_row(const scripted::Screen& screen, int window_row) {
-  std::string text = screen.text(inner_top + window_row - 1, inner_left, inner_width);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
+  return without_trailing_blanks(screen.text(inner_top + window_row - 1, inner_left, inner_width));
 }
 
 void expect_inner_rows(const scripted::Screen& screen, const std::vector<std::string>& rows) {
@@ -163,7 +167,7 @@ TEST_P(GreeterFlow, GreetsByNameThenPlaysTheTuneAndEndsCleared) {
   expect_inner_rows(asked, {"Please enter your name."});
   EXPECT_EQ(asked.cursor_row, inner_top);
   EXPECT_EQ(asked.cursor_column, inner_left - 1);
-  expect_inner_rows(result.snapshots[name_steps - 1], wrapped({"Please enter your name.", name}));
+  expect_inner_rows(result.snapshots[name_steps - 1], wrapped({"Please enter your name. ", name}));
 
   const scripted::Screen& greeted = result.snapshots[name_steps];
   expect_frame(greeted);
