@@ -1,0 +1,280 @@
+// Fuzz target of the recipe converter.
+//
+// The input is a measure table and an export file, in this order, joined by
+// the line "@@INPUT@@" (an input without it is an export file converted with
+// an empty measure table). Both are written as files into a private temporary
+// directory and converted as the batch converter does it, twice, and the
+// outputs are checked:
+// - every file is made of lines ended by CR LF, none holds a 1Ah byte, and
+//   no line is longer than its field;
+// - each Meal-Master record has its header lines, its rows and its end line
+//   in their columns and limits;
+// - every recipe the console counted reached exactly one destination: the
+//   export records are the processed recipes that were not reported as
+//   text-only or too long, and "QB2COL.TXT" holds one block per suspected
+//   double-column recipe;
+// - side files and the log exist exactly when something went to them;
+// - the second run gives the same files and console lines as the first.
+// A violated check, or a run that ends the program (the conversion of files
+// that can be read and written never should), aborts with a message.
+#include "convert/convert.h"
+#include "convert/strings.h"
+#include "fuzz/fuzz_host.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "shell/console/console.h"
+#include "shell/shared/shared.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view separator = "\n@@INPUT@@\n";
+constexpr std::string_view record_header =
+    "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 ";
+constexpr std::string_view split_header = "-Begin Recipe Export- QBook Split starts at column ";
+constexpr const char* output_names[] = {"OUT.MMF", "QB2COL.TXT", "ERRORS.TXT", "TEXTONLY.TXT",
+                                        "TOOLONG.TXT"};
+
+[[noreturn]] void fail(const std::string& what, std::string_view detail = {}) {
+  std::fprintf(stderr, "\n*** convert_fuzz: %s\n", what.c_str());
+  if (!detail.empty())
+    std::fprintf(stderr, "    line: [%.*s]\n", static_cast<int>(detail.size()), detail.data());
+  std::abort();
+}
+
+std::string read_whole(const char* name, bool& exists) {
+  std::ifstream in(name, std::ios::binary);
+  exists = static_cast<bool>(in);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_whole(const char* name, std::string_view bytes) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) fail(std::string("cannot write ") + name);
+}
+
+// The lines of an output file, each of which must end with CR LF and be at
+// most max characters long.
+std::vector<std::string_view> lines_of(const char* name, std::string_view bytes, std::size_t max) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find("\r\n");
+    if (end == std::string_view::npos) fail(std::string(name) + ": last line without CR LF");
+    const std::string_view line = bytes.substr(0, end);
+    if (line.find_first_of("\r\n\x1A") != std::string_view::npos)
+      fail(std::string(name) + ": CR, LF or 1Ah inside a line", line);
+    if (line.size() > max)
+      fail(std::string(name) + ": line of " + std::to_string(line.size()) + " characters", line);
+    lines.push_back(line);
+    bytes.remove_prefix(end + 2);
+  }
+  return lines;
+}
+
+// The numbers of the console lines that start with the text.
+std::vector<int> console_numbers(std::string_view console, std::string_view text) {
+  std::vector<int> numbers;
+  while (!console.empty()) {
+    const std::size_t end = console.find('\n');
+    const std::string_view line = console.substr(0, end);
+    if (line.starts_with(text))
+      numbers.push_back(std::atoi(std::string(line.substr(text.size())).c_str()));
+    console.remove_prefix(end == std::string_view::npos ? console.size() : end + 1);
+  }
+  return numbers;
+}
+
+bool has_console_line(std::string_view console, std::string_view text) {
+  return console.find(std::string("\n") + std::string(text)) != std::string_view::npos ||
+         console.starts_with(text);
+}
+
+// The rows of a record: lines that start with a blank (direction lines are
+// stored without leading blanks) are ingredient rows, quantity in columns 1
+// to 7, measure in 9 and 10, text from 12 on.
+void check_record(const std::vector<std::string_view>& record) {
+  if (record.size() < 7) fail("record of fewer than 7 lines");
+  if (record.size() > 6 + 90 + 200 + 1) fail("record of more lines than it can hold");
+  if (record[1] != " " || record[5] != " ") fail("record: lines 2 and 6 are not one space");
+  if (!record[2].starts_with("     Title: ") || !record[3].starts_with("Categories: ") ||
+      !record[4].starts_with("  Servings: "))
+    fail("record: header labels", record[2]);
+  const std::string_view servings = record[4].substr(12);
+  if (servings.empty() || servings.size() > 8 || servings == "0")
+    fail("record: servings value", record[4]);
+  if (record.back() != std::string(80, '-')) fail("record: end line", record.back());
+  int rows = 0;
+  for (std::size_t i = 6; i + 1 < record.size(); ++i) {
+    const std::string_view line = record[i];
+    if (line.empty() || static_cast<unsigned char>(line[0]) > ' ') continue;
+    ++rows;
+    if (line.size() < 11 || line.size() > 11 + 28 || line[7] != ' ' || line[10] != ' ')
+      fail("record: ingredient row out of its columns", line);
+  }
+  if (rows > 90) fail("record: more than 90 ingredient rows");
+}
+
+// Checks the export file; returns the record numbers in order.
+std::vector<int> check_export(std::string_view bytes) {
+  const auto lines = lines_of("OUT.MMF", bytes, 80);
+  std::vector<int> numbers;
+  std::vector<std::string_view> record;
+  for (const std::string_view line : lines) {
+    if (record.empty()) {
+      if (!line.starts_with(record_header))
+        fail("export: record does not start with its header", line);
+      numbers.push_back(std::atoi(std::string(line.substr(record_header.size())).c_str()));
+    }
+    record.push_back(line);
+    if (record.size() >= 7 && line == std::string(80, '-')) {
+      check_record(record);
+      record.clear();
+    }
+  }
+  if (!record.empty()) fail("export: record without its end line");
+  return numbers;
+}
+
+struct RunOutput {
+  std::string files[std::size(output_names)];
+  bool exists[std::size(output_names)] = {};
+  std::string console;
+  bool operator==(const RunOutput&) const = default;
+};
+
+RunOutput convert_once() {
+  for (const char* name : output_names) ::unlink(name);
+  platform::reset_machine();
+  platform::console::use_standard_output();
+  shell::reset_shared_state();
+  fuzz_host::clear();
+  using namespace shell;
+  try {
+    if (!open_for_writing(two_column_file, "QB2COL.TXT") ||
+        !open_for_writing(export_file, "OUT.MMF") ||
+        !open_for_reading(measure_file, "MEASURE.TXT") ||
+        !open_for_reading(input_file, "INPUT.TXT"))
+      fail("cannot open the files of the run");
+    convert::convert_recipes(measure_file, input_file, export_file, two_column_file);
+    for (platform::TextFile* file : {&input_file, &export_file, &measure_file, &two_column_file})
+      platform::close(*file);
+    if (log_opened) platform::close(log_file);
+    if (text_only_opened) platform::close(text_only_file);
+    if (too_long_opened) platform::close(too_long_file);
+  } catch (const fuzz_host::ProgramEnded& end) {
+    fail("the conversion ended the program with exit code " + std::to_string(end.code) + ": " +
+         fuzz_host::standard_error());
+  }
+  RunOutput run;
+  for (std::size_t i = 0; i < std::size(output_names); ++i)
+    run.files[i] = read_whole(output_names[i], run.exists[i]);
+  run.console = fuzz_host::standard_output();
+  return run;
+}
+
+// Lines of a side file that end a raw block: those holding "-END" in upper
+// case, as the converter finds its end markers.
+int end_markers(const std::vector<std::string_view>& lines) {
+  int count = 0;
+  for (const std::string_view line : lines) {
+    std::string upper(line);
+    for (char& c : upper) c = convert::upcase_char(c);
+    if (upper.find("-END") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+void check(const RunOutput& run) {
+  const std::string_view console = run.console;
+  const auto processed = console_numbers(console, "Recipe processed ");
+  const auto split = console_numbers(console, "Suspected Qbook double column format ");
+  const auto text_only = console_numbers(console, "Warning, No ingredients found. ");
+  const auto too_long = console_numbers(console, "Quantity longer then seven columns. ");
+
+  // Every routed recipe is counted once, in order.
+  std::set<int> routed(processed.begin(), processed.end());
+  routed.insert(split.begin(), split.end());
+  if (routed.size() != processed.size() + split.size() ||
+      (!routed.empty() &&
+       (*routed.begin() != 1 || *routed.rbegin() != static_cast<int>(routed.size()))))
+    fail("console: recipe numbers are not 1, 2, 3, ... once each");
+
+  std::vector<int> exported;
+  const std::set<int> side(text_only.begin(), text_only.end());
+  for (const int n : processed)
+    if (!side.contains(n) && std::find(too_long.begin(), too_long.end(), n) == too_long.end())
+      exported.push_back(n);
+  if (check_export(run.files[0]) != exported)
+    fail("export: records are not the processed recipes that were not set aside");
+
+  const auto two_column = lines_of("QB2COL.TXT", run.files[1], 80);
+  std::size_t blocks = 0;
+  for (const std::string_view line : two_column)
+    if (line.starts_with(split_header)) {
+      ++blocks;
+      if (std::atoi(std::string(line.substr(split_header.size())).c_str()) < 1)
+        fail("QB2COL.TXT: split column below 1", line);
+    }
+  if (blocks != split.size()) fail("QB2COL.TXT: not one block per double-column recipe");
+
+  const bool reported = !text_only.empty() || !too_long.empty() ||
+                        has_console_line(console, "Too many Ingredients, truncating") ||
+                        has_console_line(console, "Too many lines for Directions, truncating");
+  if (run.exists[2] != reported) fail("ERRORS.TXT exists without a report, or is missing");
+  lines_of("ERRORS.TXT", run.files[2], 80 + 40 + 6);
+
+  const std::pair<int, const std::vector<int>*> side_files[] = {{3, &text_only}, {4, &too_long}};
+  for (const auto& [file, numbers] : side_files) {
+    if (run.exists[file] != !numbers->empty())
+      fail(std::string(output_names[file]) + " exists without a recipe for it, or is missing");
+    const auto lines = lines_of(output_names[file], run.files[file], 80);
+    // A block of more than 250 lines loses its end line; the others keep it.
+    if (end_markers(lines) > static_cast<int>(numbers->size()))
+      fail(std::string(output_names[file]) + ": more blocks than recipes sent to it");
+  }
+}
+
+fs::path work_dir;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/larder-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
+  work_dir = pattern;
+  if (chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(work_dir, ec);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = bytes.find(separator);
+  write_whole("MEASURE.TXT",
+              cut == std::string_view::npos ? std::string_view() : bytes.substr(0, cut));
+  write_whole("INPUT.TXT",
+              cut == std::string_view::npos ? bytes : bytes.substr(cut + separator.size()));
+  const RunOutput first = convert_once();
+  check(first);
+  if (!(convert_once() == first)) fail("a second run of the same input gave other output");
+  return 0;
+}

@@ -1,0 +1,62 @@
+#include "fuzz/fuzz_host.h"
+
+#include "platform/host.h"
+
+namespace fuzz_host {
+
+namespace {
+std::string out, err;
+std::uint64_t clock_ms = 0;
+} // namespace
+
+std::string& standard_output() {
+  return out;
+}
+std::string& standard_error() {
+  return err;
+}
+void clear() {
+  out.clear();
+  err.clear();
+}
+
+} // namespace fuzz_host
+
+namespace host {
+
+void present(const std::uint8_t*, int, const CursorState&) {}
+
+// There is no keyboard: a program that waits for a key ends as the batch
+// converter's would.
+bool wait_input(int timeout_ms, InputEvent&) {
+  if (timeout_ms < 0) leave(1);
+  fuzz_host::clock_ms += static_cast<std::uint64_t>(timeout_ms);
+  return false;
+}
+
+std::uint64_t now_ms() {
+  return fuzz_host::clock_ms;
+}
+void sleep_ms(int milliseconds) {
+  if (milliseconds > 0) fuzz_host::clock_ms += static_cast<std::uint64_t>(milliseconds);
+}
+
+void tone(int) {}
+void silence() {}
+
+bool write_standard_output(std::string_view text) {
+  fuzz_host::out += text;
+  return true;
+}
+bool write_standard_error(std::string_view text) {
+  fuzz_host::err += text;
+  return true;
+}
+
+void restore() {}
+
+void leave(int code) {
+  throw fuzz_host::ProgramEnded{code};
+}
+
+} // namespace host
