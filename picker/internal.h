@@ -67,6 +67,9 @@ enum : std::uint8_t { sort_dos = 1, sort_name, sort_ext, sort_size, sort_time };
 void read_directory();
 void discard_listing();
 void scan_directory(std::string_view mask, std::uint8_t attributes);
+// Adds one search result of a pass with these search attributes to the list,
+// unless the pass skips it.
+void add_found_entry(const platform::SearchRec& rec, std::uint8_t attributes);
 FileEntry* entry_at(int position);
 Str<12> entry_name(const FileEntry& entry);
 

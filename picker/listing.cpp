@@ -51,13 +51,6 @@ void add_entry(const platform::SearchRec& rec) {
   if (node->attr == directory_only) ++state.dir_count;
 }
 
-// The directory pass takes plain directories only; "." is never listed.
-void take_found(const platform::SearchRec& rec, std::uint8_t attributes) {
-  if (attributes == directory_only && rec.attr != directory_only) return;
-  if (rec.name == ".") return;
-  add_entry(rec);
-}
-
 int compare(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -111,6 +104,13 @@ int exchange_pass(int gap, int limit) {
 
 } // namespace
 
+// The directory pass takes plain directories only; "." is never listed.
+void add_found_entry(const platform::SearchRec& rec, std::uint8_t attributes) {
+  if (attributes == directory_only && rec.attr != directory_only) return;
+  if (rec.name == ".") return;
+  add_entry(rec);
+}
+
 void read_directory() {
   state.count = 0;
   state.dir_count = 0;
@@ -144,14 +144,14 @@ void scan_directory(std::string_view mask, std::uint8_t attributes) {
   path += mask;
   platform::SearchRec rec;
   if (platform::find_first(path, attributes, rec) != platform::dos_ok) return;
-  take_found(rec, attributes);
+  add_found_entry(rec, attributes);
   while (!out_of_memory) {
     if (platform::heap_free() < sizeof(FileEntry)) {
       out_of_memory = true;
       break;
     }
     if (platform::find_next(rec) != platform::dos_ok) break;
-    take_found(rec, attributes);
+    add_found_entry(rec, attributes);
   }
 }
 
