@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,8 +160,6 @@ struct RunOutput {
 
 RunOutput convert_once() {
   for (const char* name : output_names) ::unlink(name);
-  platform::reset_machine();
-  platform::console::use_standard_output();
   shell::reset_shared_state();
   fuzz_host::clear();
   using namespace shell;
@@ -251,6 +250,19 @@ void check(const RunOutput& run) {
 
 fs::path work_dir;
 
+// The converter works in the current directory; the fuzzer's own paths
+// (corpus, artifacts) are relative to the directory it was started in.
+struct InWorkDir {
+  int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  InWorkDir() {
+    if (home < 0 || chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+  }
+  ~InWorkDir() {
+    if (fchdir(home) != 0) fail("cannot return from the temporary directory");
+    ::close(home);
+  }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -258,7 +270,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = std::string(base) + "/larder-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
   work_dir = pattern;
-  if (chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+  // The conversion leaves the machine as it found it, so one start serves
+  // every run.
+  platform::reset_machine();
+  platform::console::use_standard_output();
   std::atexit([] {
     std::error_code ec;
     fs::remove_all(work_dir, ec);
@@ -268,6 +283,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const InWorkDir in_work_dir;
   const std::size_t cut = bytes.find(separator);
   write_whole("MEASURE.TXT",
               cut == std::string_view::npos ? std::string_view() : bytes.substr(0, cut));
