@@ -82,6 +82,8 @@ TEST_F(DosTest, AliasesOfLongAndClashingNamesOpenTheRightFile) {
       {"ab", "AB~1"},
       {"caf\xC3\xA9.txt", "CAF\x90.TXT"}, // é has its capital in code page 437
       {"\xE2\x82\xAC.txt", "_~1.TXT"},    // the euro sign has no code page 437 form
+      {"\xCE\xB1\xCF\x80", "\xE0\xE3"},   // Greek alpha and pi are in the code page
+      {"bad\xFF", "BAD_~1"},              // not UTF-8
   };
   for (const auto& [host, alias] : cases) make_file(host, host);
   const Listing listing = list("*.*", attr_any);
