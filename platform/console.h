@@ -31,14 +31,17 @@ int where_y();
 // a smaller window is set.
 int window_bottom();
 
-// Writes at the cursor. Bytes 7 (beep), 8 (back one column), 10 (next line)
-// and 13 (first column) act as on the DOS console; every other byte is shown
-// as its code page 437 glyph.
+// Writes at the cursor. Bytes 7 (beep: 800 Hz for 100 ms), 8 (back one
+// column), 10 (next line) and 13 (first column) act as on the DOS console;
+// every other byte is shown as its code page 437 glyph. A failed write to
+// standard output is run-time error 101.
 void write(std::string_view text, Location at = Location::current());
 void write_line(std::string_view text = {}, Location at = Location::current());
 
-// Reads a line typed at the keyboard (echoed, Backspace erases, Enter ends),
-// at most 255 characters, cut to the field.
+// Reads a line typed at the keyboard (echoed, Backspace erases the last
+// character, Esc the whole line, Enter ends and moves to the next line), at
+// most 255 characters, cut to the field. Extended and other control keys are
+// ignored.
 int read_line(char* field, int max, Location at = Location::current());
 template <int N> void read_line(Str<N>& line, Location at = Location::current()) {
   line.len = static_cast<std::uint8_t>(read_line(line.data, N, at));

@@ -98,14 +98,23 @@ Script& Script::wait(int milliseconds) {
   return *this;
 }
 
+namespace {
+
+// The byte of a cell (0 character, 1 attribute); 0 outside the screen.
+std::uint8_t cell_byte(const Screen& screen, int row, int column, int which) {
+  if (row < 1 || row > screen.rows || column < 1 || column > 80) return 0;
+  const auto at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + which);
+  return at < screen.cells.size() ? screen.cells[at] : 0;
+}
+
+} // namespace
+
 std::uint8_t Screen::character(int row, int column) const {
-  if (row < 1 || row > rows || column < 1 || column > 80) return 0;
-  return cells[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
+  return cell_byte(*this, row, column, 0);
 }
 
 std::uint8_t Screen::attribute(int row, int column) const {
-  if (row < 1 || row > rows || column < 1 || column > 80) return 0;
-  return cells[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+  return cell_byte(*this, row, column, 1);
 }
 
 std::string Screen::text(int row, int column, int length) const {
