@@ -1,0 +1,115 @@
+#include "shell/larder/larder.h"
+
+#include "picker/picker.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "screen/cursor.h"
+#include "screen/keys.h"
+#include "screen/line_editor.h"
+#include "screen/video.h"
+#include "shell/console/console.h"
+#include "shell/run/conversion_run.h"
+#include "shell/shared/shared.h"
+
+#include <cstdint>
+
+namespace shell {
+
+namespace console = platform::console;
+
+namespace {
+
+constexpr int black = 0, blue = 1, green = 2, red = 4, white = 15;
+constexpr std::string_view program_banner = "   ";
+
+// The picker could not run at all, and asking again would fail the same way.
+constexpr int picker_failed_exit_code = 1;
+
+std::int16_t picker_status = 0;
+
+void start_modules() {
+  screen::screen_init();
+  screen::mouse_init();
+  screen::cursor_init();
+  screen::line_input_init();
+  picker::picker_init();
+  reset_shared_state();
+  picker_status = 0;
+}
+
+// The inner window is left current, green on black, for the run's console
+// lines; the hint lines stand in it until the run clears it.
+void paint_start_screen() {
+  console::clear_window();
+  set_screen_window(1, 1, 80, 25, black, white);
+  console::clear_window();
+  set_screen_window(1, 1, 78, 24, red, blue);
+  console::write_line(program_banner);
+  set_screen_window(3, 3, 76, 23, black, green);
+  screen::write_centred(21, white, black,
+                        "Select Qbook file by pressing Enter or by inputting the file name.");
+  screen::write_centred(22, white, black,
+                        "Press F1 to see a list of the sorting keys and features.");
+}
+
+void configure_picker() {
+  picker::settings.long_format = 0;
+  picker::settings.initial_sort_mode = 2;
+  picker::settings.short_columns = 2;
+  picker::settings.list_rows = 10;
+  picker::settings.top_row = 4;
+  picker::settings.show_info_panel = 0;
+}
+
+// The message goes to the shell's own screen, after the terminal is restored.
+[[noreturn]] void end_without_picker(std::int16_t status) {
+  host::restore();
+  host::write_standard_error(status == picker::pick_no_memory
+                                 ? "larder: not enough memory to open the file picker.\n"
+                                 : "larder: the current directory cannot be read.\n");
+  platform::exit_program(picker_failed_exit_code);
+}
+
+// Cancelling, or leaving the prompt of an empty listing empty, brings the
+// picker back.
+Str<80> pick_input_name() {
+  Str<80> name;
+  do {
+    name = picker::pick_file("*.*", picker_status);
+    if (picker_status == picker::pick_no_memory || picker_status == picker::pick_no_current_dir)
+      end_without_picker(picker_status);
+  } while (name.empty());
+  return name;
+}
+
+// Asks again after an empty answer and after a name the run refuses.
+void ask_export_name() {
+  do {
+    prompt_line("Export File Name?", export_name);
+  } while (export_name.empty() || refuse_export_name());
+}
+
+} // namespace
+
+void run_larder() {
+  start_modules();
+  paint_start_screen();
+  configure_picker();
+  run_with_input(pick_input_name());
+}
+
+void run_with_input(std::string_view name) {
+  console::clear_window();
+  announce_input(name);
+  if (!refuse_input()) {
+    ask_export_name();
+    run_conversion();
+  }
+  wait_for_enter();
+  console::clear_window();
+  set_screen_window(1, 1, 80, 25, black, white);
+  platform::exit_program(0);
+}
+
+} // namespace shell

@@ -1,0 +1,19 @@
+// The larder program: the framed start-up screen, the choice of the input file
+// in the file picker, and the interactive conversion run around the steps it
+// shares with larder-batch (shell/run).
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+// The program's entry: starts the modules, paints the screen, lets the user
+// pick the input and runs the conversion. Ends the program.
+[[noreturn]] void run_larder();
+
+// Announces the input, asks for the export name until it is given and
+// allowed, converts, reports the side files, waits for Enter and leaves a
+// cleared white-on-black full screen. Ends the program with exit code 0.
+[[noreturn]] void run_with_input(std::string_view name);
+
+} // namespace shell
