@@ -1,0 +1,135 @@
+// Runs whole conversions in a temporary directory, as the shell does: the
+// four files opened, convert_recipes, every file closed, the console on
+// standard output.
+#pragma once
+
+#include "convert/convert.h"
+#include "platform/console.h"
+#include "platform/scripted/harness.h"
+#include "platform/text_file.h"
+#include "shell/console/console.h"
+#include "shell/shared/shared.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace convert::testing {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+// Lines joined, each ended by CR LF.
+inline std::string crlf(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A measure table line: the name padded to 14 columns, then the code.
+inline std::string measure_entry(std::string_view name, std::string_view code) {
+  std::string line(name);
+  line.resize(14, ' ');
+  return line + std::string(code);
+}
+
+// The table of the worked example, and a few more common measures.
+inline Lines kitchen_measures() {
+  return {measure_entry("CUPS", "c "), measure_entry("CUP", "c "),  measure_entry("C", "c "),
+          measure_entry("OZ", "oz"),   measure_entry("CANS", "cn"), measure_entry("LB", "lb"),
+          measure_entry("TSP", "ts"),  measure_entry("TBSP", "tb")};
+}
+
+// A recipe block with the given body.
+inline Lines recipe(const Lines& body, std::string_view title = "Test Dish") {
+  Lines lines = {"-Begin Recipe Export-", "Title: " + std::string(title), "Keywords: Tests"};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back("-End Recipe Export-");
+  return lines;
+}
+
+class InTempDir : public ::testing::Test {
+protected:
+  void SetUp() override {
+    old_directory_ = fs::current_path();
+    char pattern[] = "/tmp/larder_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(old_directory_);
+    fs::remove_all(directory_);
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void write(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // The lines of a CR LF file, without their line ends.
+  static Lines read_lines(const fs::path& path) {
+    const std::string text = read(path);
+    Lines lines;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) {
+        lines.push_back(text.substr(at));
+        break;
+      }
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  // Converts INPUT.TXT into OUT.MMF with MEASURE.TXT and "QB2COL.TXT".
+  static scripted::Result convert_input(const Lines& measures, std::string_view input) {
+    write("MEASURE.TXT", crlf(measures));
+    write("INPUT.TXT", input);
+    return scripted::run([] {
+      platform::console::use_standard_output();
+      shell::reset_shared_state();
+      ASSERT_TRUE(shell::open_for_writing(shell::two_column_file, "QB2COL.TXT"));
+      ASSERT_TRUE(shell::open_for_writing(shell::export_file, "OUT.MMF"));
+      ASSERT_TRUE(shell::open_for_reading(shell::measure_file, "MEASURE.TXT"));
+      ASSERT_TRUE(shell::open_for_reading(shell::input_file, "INPUT.TXT"));
+      convert_recipes(shell::measure_file, shell::input_file, shell::export_file,
+                      shell::two_column_file);
+      platform::close(shell::measure_file);
+      platform::close(shell::input_file);
+      platform::close(shell::export_file);
+      platform::close(shell::two_column_file);
+      if (shell::log_opened == 1) platform::close(shell::log_file);
+      if (shell::text_only_opened == 1) platform::close(shell::text_only_file);
+      if (shell::too_long_opened == 1) platform::close(shell::too_long_file);
+    });
+  }
+
+  // The lines of the only exported record after its six header lines, up to
+  // (not including) its end line of dashes.
+  static Lines record_body(const Lines& measures, const Lines& body) {
+    const auto result = convert_input(measures, crlf(recipe(body)));
+    EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+    Lines lines = read_lines("OUT.MMF");
+    EXPECT_GE(lines.size(), 7u) << result.standard_output;
+    if (lines.size() < 7) return {};
+    EXPECT_EQ(lines.back(), std::string(80, '-'));
+    return Lines(lines.begin() + 6, lines.end() - 1);
+  }
+
+  fs::path old_directory_, directory_;
+};
+
+} // namespace convert::testing
