@@ -1,0 +1,272 @@
+// Bad input for the converter: bytes of any value, over-long and unended
+// lines, every line-end convention, files that stop inside a recipe, blocks
+// and measure tables longer than their limits. Each converts without a crash
+// or a hang, and the valid recipes in it come out exactly as they would
+// alone.
+#include "convert/convert.h"
+
+#include "platform/console.h"
+#include "platform/scripted/harness.h"
+#include "platform/text_file.h"
+#include "shell/console/console.h"
+#include "shell/shared/shared.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace convert {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The measure table and the recipe of the converter's worked example, and
+// the record it gives.
+std::string worked_table() {
+  return "CUPS          c \r\nCUP           c \r\nC             c \r\nOZ            oz\r\n"
+         "CANS          cn\r\n";
+}
+
+std::vector<std::string> worked_block() {
+  return {"-Begin Recipe Export-",
+          "Title: Apple Pie",
+          "Keywords: Desserts, Pies",
+          "Serves 6-8",
+          "INGREDIENTS",
+          "2c flour",
+          "1 1/2 cups sugar, sifted",
+          "2-3 cups milk",
+          "2 16 oz cans tomatoes",
+          "1 t. salt",
+          "Salt and pepper to taste",
+          "1 cup",
+          "2 c all purpose flour, sifted twice",
+          "",
+          "DIRECTIONS:",
+          "Mix the flour and the sugar in a large bowl until the mixture looks even.",
+          "Bake at 350 degrees for 45 minutes.",
+          "",
+          "-End Recipe Export-"};
+}
+
+// The worked recipe with extra lines after its last direction line.
+std::vector<std::string> worked_block_with(const std::vector<std::string>& directions) {
+  auto block = worked_block();
+  block.insert(block.begin() + 17, directions.begin(), directions.end());
+  return block;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::string_view eol = "\r\n") {
+  std::string text;
+  for (const auto& line : lines) text += line + std::string(eol);
+  return text;
+}
+
+std::string worked_record(int number, const std::vector<std::string>& directions = {}) {
+  std::vector<std::string> lines = {
+      "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 " +
+          std::to_string(number),
+      " ",
+      "     Title: Apple Pie",
+      "Categories: Desserts, Pies",
+      "  Servings: 6",
+      " ",
+      "           INGREDIENTS",
+      "      2 c  flour",
+      "  1 1/2 c  sugar, sifted",
+      "      2 c  To 3 c milk",
+      "      2    16 oz cans tomatoes",
+      "      1 ts salt",
+      "           Salt and pepper to taste",
+      "      1 c  cup",
+      "      2 c  all purpose flour, sifted",
+      "           -twice",
+      "Serves 6-8",
+      "",
+      "DIRECTIONS:",
+      "Mix the flour and the sugar in a large bowl until the mixture looks even.",
+      "Bake at 350 degrees for 45 minutes."};
+  lines.insert(lines.end(), directions.begin(), directions.end());
+  lines.push_back(std::string(80, '-'));
+  return joined(lines);
+}
+
+// Every byte value but the line ends and 1Ah (which ends a file), in lines of
+// 32 bytes: junk as a damaged disk gives it.
+std::string binary_junk() {
+  std::string junk;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '\r' && c != '\n' && c != 0x1A) junk += static_cast<char>(c);
+    if (c % 32 == 31) junk += "\r\n";
+  }
+  return junk;
+}
+
+std::string repeated(std::string_view text, std::size_t size) {
+  std::string line;
+  while (line.size() < size) line += text;
+  line.resize(size);
+  return line;
+}
+
+class BadInput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    old_directory_ = fs::current_path();
+    char pattern[] = "/tmp/convert_badinput_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(old_directory_);
+    fs::remove_all(directory_);
+  }
+
+  // Converts the input with the measure table as the conversion run does,
+  // closing every file afterwards.
+  static scripted::Result convert(std::string_view measure, std::string_view input) {
+    write("MEASURE.TXT", measure);
+    write("INPUT.TXT", input);
+    return scripted::run([] {
+      using namespace shell;
+      platform::console::use_standard_output();
+      reset_shared_state();
+      ASSERT_TRUE(open_for_writing(two_column_file, "QB2COL.TXT"));
+      ASSERT_TRUE(open_for_writing(export_file, "OUT.MMF"));
+      ASSERT_TRUE(open_for_reading(measure_file, "MEASURE.TXT"));
+      ASSERT_TRUE(open_for_reading(input_file, "INPUT.TXT"));
+      convert_recipes(measure_file, input_file, export_file, two_column_file);
+      for (platform::TextFile* file : {&input_file, &export_file, &measure_file, &two_column_file})
+        platform::close(*file);
+      if (log_opened) platform::close(log_file);
+      if (text_only_opened) platform::close(text_only_file);
+      if (too_long_opened) platform::close(too_long_file);
+    });
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void write(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static int lines_in(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  fs::path old_directory_, directory_;
+};
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string record; // the whole export file expected
+};
+
+TEST_F(BadInput, ValidRecipesSurviveBadBytesAndLines) {
+  const std::string worked = joined(worked_block());
+  const std::string long_marker_line = repeated("x", 100) + "-End Recipe Export-";
+  const Case cases[] = {
+      {"binary junk between blocks", binary_junk() + worked + binary_junk(), worked_record(1)},
+      {"NUL and high bytes in a direction line",
+       joined(worked_block_with({std::string("Stir\0 in\xFF\xFE\x01 well.", 17)})),
+       worked_record(1, {std::string("Stir\0 in\xFF\xFE\x01 well.", 17)})},
+      {"lines of 1,000 and 100,000 characters between blocks",
+       repeated("abc ", 1000) + "\r\n" + repeated("xyz ", 100000) + "\r\n" + worked,
+       worked_record(1)},
+      {"long direction lines are cut to 80 columns before markers are looked for",
+       joined(worked_block_with({repeated("Stir ", 1000), long_marker_line})),
+       worked_record(1, {repeated("Stir ", 80).substr(0, 79), repeated("x", 80)})},
+      {"CR-only line ends", joined(worked_block(), "\r"), worked_record(1)},
+      {"LF-only line ends", joined(worked_block(), "\n"), worked_record(1)},
+      {"the last line has no line end", worked.substr(0, worked.size() - 2), worked_record(1)},
+      {"the file ends inside the next recipe",
+       worked + "-Begin Recipe Export-\r\nTitle: Cut Short\r\nKeywords: X\r\n2 c flour\r\nMix",
+       worked_record(1)},
+      {"1Ah ends the file", worked + "\x1A" + worked, worked_record(1)},
+      {"a recipe without keywords is dropped",
+       "-Begin Recipe Export-\r\nTitle: Lost\r\n2 c flour\r\n-End Recipe Export-\r\n" + worked,
+       worked_record(1)},
+      {"an empty file", "", ""},
+      {"a file of only line ends", "\r\n\n\r\r\n", ""},
+      {"one line of 5,000 characters without a line end", repeated("2 c flour ", 5000), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = convert(worked_table(), c.input);
+    ASSERT_EQ(result.exit_code, -1) << result.error_report;
+    EXPECT_EQ(read("OUT.MMF"), c.record);
+    EXPECT_EQ(result.standard_output, c.record.empty() ? "" : "Recipe processed 1\n");
+    EXPECT_EQ(read("QB2COL.TXT"), "");
+    EXPECT_FALSE(fs::exists("ERRORS.TXT"));
+  }
+}
+
+// A block of 300 lines keeps its first 250 in the side file; a recipe of 300
+// lines keeps 200 direction lines; the recipe after each comes out whole.
+TEST_F(BadInput, BlocksOf300Lines) {
+  std::vector<std::string> text_only = {"-Begin Recipe Export-", "Title: Long Story",
+                                        "Keywords: Notes"};
+  for (int i = 4; i < 300; ++i) text_only.push_back("Story line " + std::to_string(i) + ".");
+  text_only.push_back("-End Recipe Export-");
+  std::vector<std::string> long_recipe = {"-Begin Recipe Export-", "Title: Long Recipe",
+                                          "Keywords: Big", "2 c flour", "DIRECTIONS:"};
+  for (int i = 6; i < 300; ++i) long_recipe.push_back("Step " + std::to_string(i) + ".");
+  long_recipe.push_back("-End Recipe Export-");
+
+  const auto result =
+      convert(worked_table(), joined(text_only) + joined(long_recipe) + joined(worked_block()));
+  ASSERT_EQ(result.exit_code, -1) << result.error_report;
+  std::vector<std::string> first_250(text_only.begin(), text_only.begin() + 250);
+  EXPECT_EQ(read("TEXTONLY.TXT"), joined(first_250));
+
+  const std::string exported = read("OUT.MMF");
+  const std::string worked = worked_record(3);
+  ASSERT_GT(exported.size(), worked.size());
+  EXPECT_EQ(exported.substr(exported.size() - worked.size()), worked);
+  const std::string record = exported.substr(0, exported.size() - worked.size());
+  // Six header lines, one row, 200 direction lines (the last the marker), the
+  // end line.
+  EXPECT_EQ(lines_in(record), 6 + 1 + 200 + 1);
+  EXPECT_NE(record.find("\r\nStep 203.\r\n***Truncating***\r\n" + std::string(80, '-')),
+            std::string::npos);
+  EXPECT_EQ(read("ERRORS.TXT"), "Title: Long Story Truncating directions 1\r\n"
+                                "Title: Long Story  No ingredients found or bad layout. 1\r\n"
+                                "Title: Long Recipe Truncating directions 2\r\n");
+}
+
+TEST_F(BadInput, MeasureTableOf200LinesUsesItsFirst150) {
+  std::string table = worked_table();
+  for (int i = 6; i <= 150; ++i) table += "FILLER" + std::to_string(i) + "        xx\r\n";
+  // Later lines would override C if they were read.
+  for (int i = 151; i <= 200; ++i) table += "C             zz\r\n";
+  const auto result = convert(table, joined(worked_block()));
+  ASSERT_EQ(result.exit_code, -1) << result.error_report;
+  EXPECT_EQ(read("OUT.MMF"), worked_record(1));
+}
+
+TEST_F(BadInput, BinaryJunkMeasureTableActsAsOneThatMatchesNothing) {
+  const auto empty_table = convert("", joined(worked_block()));
+  ASSERT_EQ(empty_table.exit_code, -1) << empty_table.error_report;
+  const std::string expected = read("OUT.MMF");
+  ASSERT_FALSE(expected.empty());
+
+  std::string junk;
+  for (int i = 0; i < 200; ++i) junk += binary_junk().substr(static_cast<std::size_t>(i) % 200);
+  junk += std::string(3000, '\0');
+  const auto result = convert(junk, joined(worked_block()));
+  ASSERT_EQ(result.exit_code, -1) << result.error_report;
+  EXPECT_EQ(read("OUT.MMF"), expected);
+  EXPECT_EQ(result.standard_output, empty_table.standard_output);
+}
+
+} // namespace
+} // namespace convert
