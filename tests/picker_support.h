@@ -8,6 +8,7 @@
 #include "screen/cursor.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
+#include "screen/strings.h"
 #include "screen/video.h"
 
 #include <gtest/gtest.h>
