@@ -73,8 +73,9 @@ TEST_F(Driver, RoutesEachRecipeAndNumbersThemAll) {
   add(recipe({"2 c flour", "Mix."}, "Plain"));                                 // 1: export
   add({"-Begin Recipe Export-", "Title: No keywords", "-End Recipe Export-"}); // dropped
   add({"Between recipes"});
-  add(recipe({"Only words here."}, "Words"));                              // 2: TEXTONLY
-  add(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide"));                          // 3: TOOLONG
+  add(recipe({"Only words here."}, "Words"));     // 2: TEXTONLY
+  add(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide")); // 3: TOOLONG
+  add({"A note before the recipe"});
   add(recipe({"1 c flour        2 tsp baking powder"}, "Twin"));           // 4: QB2COL
   add(recipe({"1 c flour   2 c sugar", "1 1/2 - 2 1/2 c broth"}, "Both")); // 5: QB2COL
   add(recipe({"3 eggs"}, "Last"));                                         // 6: export
@@ -106,11 +107,11 @@ TEST_F(Driver, RoutesEachRecipeAndNumbersThemAll) {
                   "Only words here.", "-End Recipe Export-"}));
   EXPECT_EQ(read("TOOLONG.TXT"), crlf(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide")));
   EXPECT_EQ(read("QB2COL.TXT"),
-            crlf({"-Begin Recipe Export- QBook Split starts at column 18", "Title: Twin",
-                  "Keywords: Tests", "1 c flour        2 tsp baking powder", "-End Recipe Export-",
-                  "-Begin Recipe Export- QBook Split starts at column 13", "Title: Both",
-                  "Keywords: Tests", "1 c flour   2 c sugar", "1 1/2 - 2 1/2 c broth",
-                  "-End Recipe Export-"}));
+            crlf({"-Begin Recipe Export- QBook Split starts at column 18", "-Begin Recipe Export-",
+                  "Title: Twin", "Keywords: Tests", "1 c flour        2 tsp baking powder",
+                  "-End Recipe Export-", "-Begin Recipe Export- QBook Split starts at column 13",
+                  "Title: Both", "Keywords: Tests", "1 c flour   2 c sugar",
+                  "1 1/2 - 2 1/2 c broth", "-End Recipe Export-"}));
   EXPECT_EQ(read("ERRORS.TXT"), crlf({"Title: Words  No ingredients found or bad layout. 2",
                                       "Title: Wide  Quantity longer then seven columns. 3"}));
 }

@@ -1,0 +1,112 @@
+#include "convert/directions.h"
+
+#include "convert_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert {
+namespace {
+
+using testing::Lines;
+
+class Boundary : public testing::InTempDir {};
+
+const std::string long_line =
+    "Mix everything in a large bowl and let it rest for ten minutes or so.";
+
+Lines numbered(std::string_view text, int first, int last) {
+  Lines lines;
+  for (int i = first; i <= last; ++i) lines.push_back(std::string(text) + std::to_string(i));
+  return lines;
+}
+
+Lines joined(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(Boundary, MovesPendingLinesOnlyWhenTheEvidenceComes) {
+  ASSERT_GE(long_line.size(), 60u);
+  struct Case {
+    const char* what;
+    Lines body, record;
+  } cases[] = {
+      {"another ingredient line moves a short line",
+       {"1 c flour", "Salt and pepper to taste", "2 c sugar"},
+       {"      1 c  flour", "           Salt and pepper to taste", "      2 c  sugar"}},
+      {"a long line closes the list and leaves it",
+       {"1 c flour", "Salt and pepper to taste", long_line, "2 c sugar"},
+       {"      1 c  flour", "Salt and pepper to taste", long_line, "2 c sugar"}},
+      {"a short line under the ingredient name moves before a long line",
+       {"1 c flour", "    sifted", long_line},
+       {"      1 c  flour", "           sifted", long_line}},
+      {"a short line under the measure word moves before a long line",
+       {"1 1/2 c flour", "      plain", long_line},
+       {"  1 1/2 c  flour", "           plain", long_line}},
+      {"a short line under neither column stays",
+       {"1 c flour", "   sifted", long_line},
+       {"      1 c  flour", "sifted", long_line}},
+      {"a directions heading moves the pending line and closes the list",
+       {"1 c flour", "Sift twice", "Directions:", "2 eggs, beaten"},
+       {"      1 c  flour", "           Sift twice", "Directions:", "2 eggs, beaten"}},
+      {"four words are not a heading",
+       {"1 c flour", "Directions for the sauce", "2 c sugar"},
+       {"      1 c  flour", "           Directions for the sauce", "      2 c  sugar"}},
+      {"an ingredients heading becomes the first row",
+       {"Serves 4", "--- INGREDIENTS ---", "1 c flour"},
+       {"           --- INGREDIENTS ---", "      1 c  flour", "Serves 4"}},
+      {"an aligned long ingredient line is a row and a direction",
+       {"1 c flour", "    sifted",
+        "2 c sugar, the fine white kind that dissolves quickly in cold water"},
+       {"      1 c  flour", "           sifted", "      2 c  sugar, the fine white kind",
+        "           -that dissolves quickly in", "           -cold water",
+        "2 c sugar, the fine white kind that dissolves quickly in cold water"}},
+      {"runs of empty lines are one, and none is written at the end",
+       {"", "", "Intro.", "1 c flour", "", "", "", long_line, "", ""},
+       {"      1 c  flour", "", "Intro.", "", long_line}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(record_body(testing::kitchen_measures(), c.body), c.record) << c.what;
+}
+
+TEST_F(Boundary, HoldsAtMost90PendingLines) {
+  const Lines record =
+      record_body(testing::kitchen_measures(),
+                  joined({{"1 c flour"}, numbered("Stir ", 1, 95), {"2 c sugar"}}));
+  const Lines expected = joined({{"      1 c  flour"},
+                                 numbered("           Stir ", 1, 88),
+                                 {"           ***Truncating***"},
+                                 numbered("Stir ", 91, 95)});
+  EXPECT_EQ(record, expected);
+}
+
+// The 201st direction line becomes the marker in line 200, which was already
+// pending: it moves once.
+TEST_F(Boundary, NeverPendsALineTwice) {
+  const Lines record = record_body(testing::kitchen_measures(),
+                                   joined({numbered("Note ", 1, 198),
+                                           {"1 c flour", "Stir well", "Stir more", "Stir again"},
+                                           {"2 c sugar"}}));
+  const Lines expected = joined({{"      1 c  flour", "           Stir well",
+                                  "           ***Truncating***", "      2 c  sugar"},
+                                 numbered("Note ", 1, 198)});
+  EXPECT_EQ(record, expected);
+}
+
+// Surplus direction lines are not stored, but a long one still closes the
+// ingredient list.
+TEST_F(Boundary, ASurplusLongLineStillClosesTheList) {
+  const Lines record = record_body(testing::kitchen_measures(),
+                                   joined({numbered("Note ", 1, 198),
+                                           {"1 c flour", "Stir", "Stir", "Stir again", long_line},
+                                           {"2 c sugar"}}));
+  const Lines expected =
+      joined({{"      1 c  flour"}, numbered("Note ", 1, 198), {"Stir", "***Truncating***"}});
+  EXPECT_EQ(record, expected);
+}
+
+} // namespace
+} // namespace convert

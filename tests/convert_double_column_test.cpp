@@ -1,0 +1,63 @@
+#include "convert/double_column.h"
+
+#include "convert/ingredients.h"
+#include "convert_line_work.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert {
+namespace {
+
+TEST(DetectSplitColumn, FindsASecondColumnAfterTheName) {
+  struct Case {
+    std::string line;
+    int split_column, unit_column, name_column;
+  } cases[] = {
+      // The gap ends at the second column's quantity, its word, or an other
+      // character, whichever comes first.
+      {"1 c flour        2 tsp baking powder", 18, 3, 5},
+      {"1 c flour     Salt", 15, 3, 5},
+      {"1 c flour    ;2 c sugar", 14, 3, 5},
+      {"1 1/2 c flour  2 c sugar", 16, 7, 9},
+      // Trailing blanks count as a gap.
+      {"1 c flour  ", 10, 3, 5},
+      // Single blanks only: no second column.
+      {"1 c flour, sifted", 0, 3, 5},
+      // Without a gap, a name that starts with a dash gives the offset of its
+      // first letter.
+      {"1 c -divided", 1, 3, 5},
+      // The name is found anywhere in the line, and may be empty.
+      {"2 c  flour", 0, 3, 6},
+      {"1 c c sugar", 0, 3, 3},
+      {"1 cup ", 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    LinePatterns patterns;
+    const LineWork line = testing::normalised(c.line, patterns);
+    RecipeBuffer recipe;
+    reset_recipe(recipe);
+    detect_split_column(line, patterns, recipe);
+    EXPECT_EQ(recipe.split_column, c.split_column) << c.line;
+    EXPECT_EQ(recipe.unit_column, c.unit_column) << c.line;
+    EXPECT_EQ(recipe.name_column, c.name_column) << c.line;
+  }
+}
+
+TEST(DetectSplitColumn, RunsOnlyOnTheFirstMeasuredLine) {
+  MeasureTable table;
+  table.entries[table.measure_count++] = {"C             ", "c "};
+  RecipeBuffer recipe;
+  reset_recipe(recipe);
+  for (const char* text : {"3 eggs      2 ripe bananas", "1 c flour", "1 c sugar     2 c milk"}) {
+    LinePatterns patterns;
+    LineWork line = testing::normalised(text, patterns);
+    parse_ingredient_line(line, patterns, recipe, table, 0);
+  }
+  EXPECT_EQ(recipe.measured_lines, 2);
+  EXPECT_EQ(recipe.split_column, 0);
+}
+
+} // namespace
+} // namespace convert

@@ -1,0 +1,175 @@
+#include "convert/ingredients.h"
+
+#include "convert/diagnostics.h"
+#include "convert_conversion.h"
+#include "convert_line_work.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace convert {
+namespace {
+
+using testing::Lines;
+
+MeasureTable table_of(std::initializer_list<MeasureEntry> entries) {
+  MeasureTable table;
+  for (const MeasureEntry& entry : entries) table.entries[table.measure_count++] = entry;
+  return table;
+}
+
+// The worked example's table, with a few more measures.
+const MeasureTable kitchen = table_of({{"CUPS          ", "c "},
+                                       {"CUP           ", "c "},
+                                       {"C             ", "c "},
+                                       {"OZ            ", "oz"},
+                                       {"CANS          ", "cn"},
+                                       {"LB            ", "lb"},
+                                       {"TSP           ", "ts"}});
+
+std::string row_text(const IngredientEntry& row) {
+  return row.quantity.str() + " " + row.measure.str() + " " + row.text.str();
+}
+
+Lines rows(const RecipeBuffer& recipe) {
+  Lines lines;
+  for (int i = 1; i <= recipe.ingredient_count; ++i)
+    lines.push_back(row_text(recipe.ingredient(i)));
+  return lines;
+}
+
+// Parses one ingredient line into a fresh recipe.
+RecipeBuffer parsed(std::string_view text, const MeasureTable& table = kitchen) {
+  RecipeBuffer recipe;
+  reset_recipe(recipe);
+  LinePatterns patterns;
+  LineWork line = testing::normalised(text, patterns);
+  EXPECT_TRUE(is_ingredient_line(patterns, false)) << text;
+  parse_ingredient_line(line, patterns, recipe, table, 0);
+  return recipe;
+}
+
+TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
+  struct Case {
+    std::string line;
+    Lines rows;
+  } cases[] = {
+      {"1 1/2 cups flour, sifted", {"  1 1/2 c  flour, sifted"}},
+      {"12 oz cheese", {"     12 oz cheese"}},
+      {"3 eggs", {"      3    eggs"}},
+      {"2c flour", {"      2 c  flour"}},
+      {"1.5 c sugar", {"    1.5 c  sugar"}},
+      {"1-1/2 c milk", {"  1 1/2 c  milk"}},
+      {"2-lb bag sugar", {"      2 lb bag sugar"}},
+      {"2 - lb flour", {"      2 lb flour"}},
+      // A line that ends in its measure word keeps the word as its text.
+      {"1 cup", {"      1 c  cup"}},
+      // Without a table entry for T, only a lower-case t is the teaspoon.
+      {"1 t. salt", {"      1 ts salt"}},
+      {"1 t salt", {"      1 ts salt"}},
+      {"1 T. salt", {"      1    T. salt"}},
+      // Ranges.
+      {"2-3 cups flour", {"      2 c  To 3 c flour"}},
+      {"2 - 3 cups flour", {"      2 c  To 3 c flour"}},
+      {"1 - 1 1/2 cups milk", {"      1 c  To 1 1/2 c milk"}},
+      {"1/2-1 c milk", {"    1/2 c  To 1 c milk"}},
+      {"1/2-3/4 c milk", {"    1/2 c  To 3/4 c milk"}},
+      {"1/2 - 1 c milk", {"    1/2 c  To 1 c milk"}},
+      {"1/2 - 3/4 tsp salt", {"    1/2 ts To 3/4 ts salt"}},
+      {"1 2-3 c flour", {"  1 2-3 c  flour"}},
+      // A count and a size.
+      {"2 16 oz cans tomatoes", {"      2    16 oz cans tomatoes"}},
+      {"2 - 3 oz cans tomatoes", {"      2    3 oz cans tomatoes"}},
+      // An over-wide quantity is cut to seven columns.
+      {"1 1/2 - 2 1/2 c broth", {"1 1/2 - c  broth"}},
+      // Wrapping at a blank, and a word longer than the row cut hard.
+      {"2 c all purpose flour, sifted twice",
+       {"      2 c  all purpose flour, sifted", "           -twice"}},
+      {"1 lb potatoes, peeled and cut into pieces of about one inch",
+       {"      1 lb potatoes, peeled and cut", "           -into pieces of about one",
+        "           -inch"}},
+      {"1 c abcdefghijklmnopqrstuvwxyz0123456789",
+       {"      1 c  abcdefghijklmnopqrstuvwxyz01", "           -23456789"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line)), c.rows) << c.line;
+}
+
+TEST(ParseIngredientLine, RecordsOnlyQuantitiesWiderThanSeven) {
+  EXPECT_EQ(parsed("1 1/2 - 2 1/2 c broth").long_quantity_width, 13);
+  EXPECT_EQ(parsed("1 1/2 - 2 c broth").long_quantity_width, 9);
+  EXPECT_EQ(parsed("1 1/2 c broth").long_quantity_width, 0);
+}
+
+TEST(ParseIngredientLine, MatchesTableNamesExactlyAtFourteenColumns) {
+  struct Case {
+    const char* what;
+    MeasureTable table;
+    std::string line, row;
+  } cases[] = {
+      {"empty table", {}, "2 c flour", "      2    c flour"},
+      {"unpadded name", table_of({{"CUP", "c "}}), "1 cup flour", "      1    cup flour"},
+      {"a long word is cut to 14", table_of({{"ABCDEFGHIJKLMN", "x "}}),
+       "1 abcdefghijklmnopq flour", "      1 x  flour"},
+      {"the later entry wins", table_of({{"CUP           ", "c "}, {"CUP           ", "pt"}}),
+       "1 cup milk", "      1 pt milk"},
+      {"a T entry takes the lower-case t", table_of({{"T             ", "tb"}}), "1 t salt",
+       "      1 tb salt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line, c.table)), Lines{c.row}) << c.what;
+}
+
+class Ingredients : public testing::InTempDir {};
+
+TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
+  const auto result = scripted::run([] {
+    platform::console::use_standard_output();
+    shell::reset_shared_state();
+    truncation_reported = 0;
+    RecipeBuffer recipe;
+    reset_recipe(recipe);
+    recipe.title_line() = "     Title: Cake";
+    recipe.ingredient_count = 89;
+    for (const char* text : {"1 c flour, sifted twice through a fine sieve", "2 c sugar"}) {
+      LinePatterns patterns;
+      LineWork line = testing::normalised(text, patterns);
+      parse_ingredient_line(line, patterns, recipe, kitchen, 4);
+      EXPECT_EQ(recipe.ingredient_count, 90);
+      EXPECT_EQ(row_text(recipe.ingredient(90)), "           ***Truncating***");
+      EXPECT_EQ(line.raw_line, text) << "the parsed line keeps its text";
+    }
+    EXPECT_EQ(truncation_reported, 1);
+    if (shell::log_opened == 1) platform::close(shell::log_file);
+  });
+  EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+  EXPECT_EQ(result.standard_output, "     Title: Cake\nToo many Ingredients, truncating\n");
+  EXPECT_EQ(read("ERRORS.TXT"), "Title: Cake Too many Ingredients Truncating 5\r\n");
+}
+
+TEST_F(Ingredients, ReadsOneEntryPerLineAndIgnoresLinesAfterThe150th) {
+  Lines lines = {"CUPS          c ", "OZ            oz", "", "C             c",
+                 "TBSP          tbsp and more"};
+  for (int i = static_cast<int>(lines.size()); i < 152; ++i)
+    lines.push_back("X" + std::to_string(i));
+  write("MEASURE.TXT", testing::crlf(lines));
+  MeasureTable table;
+  const auto result = scripted::run([&] {
+    ASSERT_TRUE(shell::open_for_reading(shell::measure_file, "MEASURE.TXT"));
+    read_measure_table(shell::measure_file, table);
+    platform::close(shell::measure_file);
+  });
+  ASSERT_EQ(result.exit_code, -1) << scripted::describe(result);
+  ASSERT_EQ(table.measure_count, 150);
+  struct Expected {
+    std::string name, code;
+  } expected[] = {{"CUPS          ", "c "}, {"OZ            ", "oz"}, {"", "  "},
+                  {"C             ", "c "}, {"TBSP          ", "tb"}, {"X5", "  "}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(table.entries[i].name.str(), expected[i].name) << i;
+    EXPECT_EQ(table.entries[i].code.str(), expected[i].code) << i;
+  }
+  EXPECT_EQ(table.entries[149].name, "X149");
+}
+
+} // namespace
+} // namespace convert
