@@ -71,6 +71,16 @@ TEST_F(PickTest, EnterOnAFileReturnsItsPathAndRestoresScreenAndCursor) {
   EXPECT_EQ(after.cursor_end, 7);
 }
 
+TEST_F(PickTest, AnAliasNameOpensItsHostFile) {
+  file("Long File Name.text", 7);
+  const Pick result = pick(Script().ext(scripted::scan_down).ext(scripted::scan_right).enter(),
+                           shell_settings); // .. A.TXT B.BAK LONGFI~1.TEX NOTES RECIPES
+  ASSERT_EQ(result.name, path_of("LONGFI~1.TEX"));
+  std::string host;
+  ASSERT_EQ(platform::resolve_path(result.name, false, host), platform::dos_ok);
+  EXPECT_EQ(fs::path(host), dir() / "Long File Name.text");
+}
+
 TEST_F(PickTest, WithoutRestoreTheBoxStaysButTheCursorComesBack) {
   const Pick result = pick(Script().ext(scripted::scan_right).enter(), [] {
     screen::place_cursor(3, 2);

@@ -8,6 +8,53 @@ namespace {
 using namespace picker;
 using scripted::Script;
 
+TEST(Defaults, ColoursFollowTheAdapter) {
+  const struct {
+    platform::Adapter adapter;
+    std::uint8_t frame_fg, frame_bg, title_fg, dir_fg, bar_bg;
+  } cases[] = {{platform::Adapter::vga, 7, 1, 14, 14, 3},
+               {platform::Adapter::cga, 7, 1, 14, 14, 3},
+               {platform::Adapter::mono, 15, 0, 15, 7, 7}};
+  for (const auto& c : cases) {
+    platform::MachineConfig config;
+    config.adapter = c.adapter;
+    within_machine(
+        [&] {
+          EXPECT_EQ(settings.frame_fg, c.frame_fg);
+          EXPECT_EQ(settings.frame_bg, c.frame_bg);
+          EXPECT_EQ(settings.title_fg, c.title_fg);
+          EXPECT_EQ(settings.dir_fg, c.dir_fg);
+          EXPECT_EQ(settings.bar_bg, c.bar_bg);
+          EXPECT_EQ(settings.file_fg, 15);
+          EXPECT_EQ(settings.list_bg, 0);
+          EXPECT_EQ(settings.bar_fg, 0);
+          EXPECT_EQ(settings.search_attributes, 0x31);
+          EXPECT_EQ(settings.long_format, 1);
+          EXPECT_EQ(settings.short_columns, 5);
+          EXPECT_EQ(settings.zoom_bottom, 25);
+          EXPECT_EQ(settings.initial_sort_mode, 1);
+          EXPECT_EQ(settings.pick_directories, 0);
+        },
+        config);
+  }
+}
+
+TEST(Defaults, StartUpResetsLabelsAndSetsTheMouseThreshold) {
+  within_machine([] {
+    key_labels.help = "?";
+    settings.long_format = 0;
+    screen::set_mouse_h_threshold(1);
+    picker_defaults();
+    EXPECT_EQ(settings.long_format, 1);
+    EXPECT_EQ(key_labels.help.str(), "?"); // the labels are the caller's
+    picker_init();
+    EXPECT_EQ(key_labels.help.str(), "F1");
+    EXPECT_EQ(key_labels.toggle.str(), "Space");
+    EXPECT_EQ(key_labels.dos_order.str(), "Alt-D");
+    EXPECT_EQ(screen::mouse_h_threshold(), 3);
+  });
+}
+
 struct GeometryCase {
   const char* what;
   std::uint8_t long_format, short_columns, left_column, top_row, list_rows, panel;
