@@ -81,6 +81,9 @@ void set_sort_mode(std::uint8_t mode);
 void toggle_order();
 
 // Drawing.
+// Entries per row in the current format: 1 in the long format, else the
+// setting held to 1..5 (the box must fit the screen; 0 would divide by zero).
+std::uint8_t entry_columns();
 void compute_geometry();
 void draw_list_box();
 void draw_path_line();
@@ -122,6 +125,7 @@ void new_listing();
 enum : int { prompt_done = 0, prompt_again = 1, prompt_empty = 99 };
 // One key of the list; returns true when the call is done.
 bool dispatch_key(std::uint8_t code, std::int16_t& status);
+// Enter on the bar's entry; true when a name was chosen.
 bool choose();
 // True when a path or name of this length fits the returned name; otherwise
 // the error tone sounds and nothing is taken.
@@ -130,6 +134,7 @@ bool name_fits(int length);
 void error_tone();
 void ask_directory();
 Str<80> ask_file_name(char first_key);
+// A printable key in the list; true when a name was typed.
 bool typed_entry(char key);
 int no_files_prompt();
 

@@ -222,7 +222,7 @@ void move_key(std::uint8_t code) {
 
 void toggle_format() {
   state.long_shown = !state.long_shown;
-  state.columns = state.long_shown ? 1 : settings.short_columns;
+  state.columns = entry_columns();
   show_copy(state.screen_copy);
   compute_geometry();
   if (state.zoomed) stretch_to(settings.zoom_bottom);

@@ -104,7 +104,7 @@ Str<80> pick_file(std::string_view mask, std::int16_t& status) {
   state.long_shown = settings.long_format != 0;
   state.ascending = settings.initial_order == 1;
   state.sort_mode = settings.initial_sort_mode;
-  state.columns = state.long_shown ? 1 : settings.short_columns;
+  state.columns = entry_columns();
 
   state.screen_copy = copy_screen();
   if (state.screen_copy == nullptr) {

@@ -156,9 +156,14 @@ constexpr const char* mode_words[] = {" DOS", " NAME", " EXT", " SIZE", " TIME"}
 
 } // namespace
 
+std::uint8_t entry_columns() {
+  if (state.long_shown) return 1;
+  return std::clamp<std::uint8_t>(settings.short_columns, 1, 5);
+}
+
 void compute_geometry() {
   const int rows = screen::screen_rows();
-  const int width = state.long_shown ? 54 : settings.short_columns * entry_width + 1;
+  const int width = state.long_shown ? 54 : entry_columns() * entry_width + 1;
   const int left_column = settings.left_column;
   const int left =
       left_column >= 1 && left_column <= 80 ? std::min(left_column, 80 - width) : (80 - width) / 2;

@@ -77,6 +77,8 @@ TEST(Geometry, PlaceAndSizeOfTheBox) {
       {"box moved up without panel", 1, 5, 0, 20, 8, 0, 25, 13, 67, 16, 16, 25, 8},
       {"box moved up with panel", 1, 5, 0, 18, 8, 1, 25, 13, 67, 12, 16, 25, 8},
       {"43 rows", 1, 5, 0, 20, 8, 1, 43, 13, 67, 20, 24, 33, 8},
+      {"no short columns gives one", 0, 0, 0, 4, 10, 0, 25, 32, 47, 4, 4, 15, 10},
+      {"nine short columns give five", 0, 9, 0, 4, 10, 0, 25, 4, 75, 4, 4, 15, 10},
   };
   for (const GeometryCase& c : cases) {
     platform::MachineConfig config;
@@ -288,6 +290,17 @@ TEST_F(WindowTest, FrameStylesJunctionsAndShadows) {
     EXPECT_EQ(shown.character(10, 68), c.shadow ? 0xDB : ' ') << style;
     EXPECT_EQ(shown.character(19, 14), c.shadow ? 0xDB : ' ') << style;
   }
+}
+
+TEST_F(WindowTest, ShortColumnsOutOfRangeStillList) {
+  const Pick result = pick(Script().ext(scripted::scan_right).esc(), [] {
+    settings.long_format = 0;
+    settings.short_columns = 0;
+  });
+  ASSERT_EQ(result.run.snapshots.size(), 2u);
+  EXPECT_EQ(result.run.snapshots[1].text(10, 34, 12), "..          ");
+  EXPECT_EQ(result.run.snapshots[1].text(11, 34, 12), "SUB         ");
+  EXPECT_EQ(result.run.snapshots[1].attribute(11, 34), 0x30);
 }
 
 TEST_F(WindowTest, NoShadowAtTheScreenEdge) {
