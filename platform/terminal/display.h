@@ -1,0 +1,49 @@
+// The terminal as the PC's text screen, through ncursesw: code page 437
+// glyphs, the 16 foreground and 8 background colours with blink, the BIOS
+// cursor; only changed cells are sent. The screen sits in the terminal's
+// top-left corner; a terminal too small for it shows a notice instead.
+//
+// The terminal is the controlling one (/dev/tty), so redirected standard
+// streams do not disturb it. Its modes: keys one at a time without echo,
+// Ctrl-C and Ctrl-Z as signals, Ctrl-S and Ctrl-Q as keys, xterm mouse
+// reports of every motion in SGR form.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/terminal/keys.h"
+
+#include <cstdint>
+
+namespace terminal::display {
+
+// Sets the terminal up on the first call; false when there is none (no
+// controlling terminal, or a terminal type that cannot address the cursor).
+bool start();
+bool started();
+int input_fd();
+
+// Shows rows × 80 cells of (character, attribute) and the cursor.
+void show(const std::uint8_t* cells, int rows, const host::CursorState& cursor);
+// The screen cannot be shown at the terminal's present size.
+bool too_small();
+
+// Takes in the terminal's new size and paints everything again.
+void resized();
+// After the process was stopped: the program's modes again, and a repaint.
+void resume();
+
+// The next key or report from the terminal, waiting at most timeout_ms.
+keys::Token read_token(int timeout_ms);
+// The terminfo name of a key code, for keys::decode.
+const char* key_name(int code);
+
+// Rings the terminal bell (the controlling terminal's, or standard output
+// when that is one).
+void bell();
+
+// Puts the terminal back as it was. stop() is the normal way; leave_screen()
+// is safe in a signal handler and undone by resume().
+void stop();
+void leave_screen();
+
+} // namespace terminal::display

@@ -1,0 +1,297 @@
+// The host seam of the terminal backend: the real terminal, the real clock
+// and the host's audio output.
+//
+// Nothing is set up before it is needed: the terminal on the first screen
+// or input, the audio device on the first tone. Waiting never spins: every
+// wait is one poll() on the terminal and on a pipe that the signal handlers
+// write to (resize, resume after Ctrl-Z).
+//
+// SIGINT, SIGTERM, SIGHUP and the other fatal signals put the terminal back
+// before the signal takes its course, so the process ends as killed by it
+// (a shell reports 130, 143, 129). Ctrl-Z puts the terminal back, stops,
+// and on resumption sets it up and repaints.
+//
+// The speaker: where no audio output exists, or the session is remote (over
+// SSH a local sound would play at the far machine), a tone that starts after
+// at least a second of silence rings the terminal bell instead, so an error
+// beep is heard and a tune rings once.
+#include "platform/host.h"
+
+#include "platform/terminal/display.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/speaker.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+constexpr int bell_after_silence_ms = 1000;
+
+constexpr std::array fatal_signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                      SIGABRT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
+// The signals whose handlers write to the terminal, held off while the
+// program itself does.
+constexpr std::array output_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
+
+struct Host {
+  bool prepared = false;
+  std::deque<InputEvent> pending;
+  terminal::keys::MouseTrack mouse;
+  std::optional<bool> remote;
+  bool sounding = false;
+  std::optional<std::uint64_t> silent_since; // none: silent since the start
+};
+
+Host h;
+
+int wake[2] = {-1, -1};
+volatile std::sig_atomic_t resize_seen = 0, resume_seen = 0;
+std::array<struct sigaction, NSIG> previous{};
+
+void notify() {
+  const int saved = errno;
+  (void)!::write(wake[1], "", 1);
+  errno = saved;
+}
+
+void on_resize(int) {
+  resize_seen = 1;
+  notify();
+}
+
+void on_fatal(int signal) {
+  terminal::speaker::hush();
+  terminal::display::leave_screen();
+  // The signal goes on as it would have without us once this returns.
+  sigaction(signal, &previous[static_cast<std::size_t>(signal)], nullptr);
+  raise(signal);
+}
+
+void on_stop(int) {
+  terminal::speaker::hush();
+  terminal::display::leave_screen();
+  struct sigaction ours {
+  }, dfl{};
+  sigaction(SIGTSTP, nullptr, &ours);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP); // stopped here until continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  resume_seen = 1;
+  notify();
+}
+
+void install(int signal, void (*handler)(int), bool unless_ignored) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction& old = previous[static_cast<std::size_t>(signal)];
+  sigaction(signal, nullptr, &old);
+  if (unless_ignored && old.sa_handler == SIG_IGN) return;
+  sigaction(signal, &action, nullptr);
+}
+
+// Signal handlers, the wake-up pipe and the restore at exit, once.
+void prepare() {
+  if (h.prepared) return;
+  h.prepared = true;
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
+  for (int signal : fatal_signals) install(signal, on_fatal, true);
+  install(SIGTSTP, on_stop, true);
+  install(SIGWINCH, on_resize, false);
+  std::atexit(restore);
+}
+
+// Holds off the signal handlers that write to the terminal.
+struct QuietSignals {
+  sigset_t old;
+  QuietSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : output_signals) sigaddset(&set, signal);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~QuietSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  QuietSignals(const QuietSignals&) = delete;
+  QuietSignals& operator=(const QuietSignals&) = delete;
+};
+
+// Deals with what the signal handlers reported.
+void handle_signals() {
+  if (wake[0] >= 0) {
+    std::array<char, 64> drain;
+    while (::read(wake[0], drain.data(), drain.size()) > 0) {
+    }
+  }
+  QuietSignals quiet;
+  if (resume_seen) {
+    resume_seen = 0;
+    resize_seen = 0;
+    terminal::display::resume();
+  }
+  if (resize_seen) {
+    resize_seen = 0;
+    terminal::display::resized();
+  }
+}
+
+// Decodes what the terminal holds into pending events; false when it held
+// nothing.
+bool take_terminal_input() {
+  const terminal::keys::Token first = terminal::display::read_token(0);
+  if (first.kind == terminal::keys::Token::Kind::none) return false;
+  std::vector<InputEvent> events;
+  terminal::keys::decode(first, terminal::display::read_token, terminal::display::key_name, h.mouse,
+                         events);
+  h.pending.insert(h.pending.end(), events.begin(), events.end());
+  return true;
+}
+
+// Waits for the terminal (when with_terminal) or a signal, at most
+// timeout_ms (negative: without limit).
+void wait_for_host(int timeout_ms, bool with_terminal) {
+  std::array<pollfd, 2> fds{};
+  nfds_t count = 0;
+  if (wake[0] >= 0) fds[count++] = {wake[0], POLLIN, 0};
+  const int tty = terminal::display::input_fd();
+  if (with_terminal && tty >= 0) fds[count++] = {tty, POLLIN, 0};
+  poll(fds.data(), count, timeout_ms);
+}
+
+int remaining_ms(std::uint64_t deadline) {
+  const std::uint64_t now = now_ms();
+  return deadline > now ? static_cast<int>(deadline - now) : 0;
+}
+
+bool is_remote() {
+  if (!h.remote)
+    h.remote = std::getenv("SSH_CONNECTION") || std::getenv("SSH_CLIENT") || std::getenv("SSH_TTY");
+  return *h.remote;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+} // namespace
+
+void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
+  prepare();
+  if (!terminal::display::start()) return;
+  handle_signals();
+  QuietSignals quiet;
+  terminal::display::show(cells, rows, cursor);
+}
+
+bool wait_input(int timeout_ms, InputEvent& event) {
+  prepare();
+  if (!terminal::display::start()) {
+    if (timeout_ms >= 0) {
+      sleep_ms(timeout_ms);
+      return false;
+    }
+    write_standard_error("This program needs a terminal.\n");
+    leave(1);
+  }
+  const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
+  for (;;) {
+    handle_signals();
+    // While the screen cannot be shown, keys stay in the terminal's buffer.
+    const bool reading = !terminal::display::too_small();
+    if (reading) {
+      while (h.pending.empty() && take_terminal_input()) {
+      }
+    }
+    if (!h.pending.empty()) {
+      event = h.pending.front();
+      h.pending.pop_front();
+      return true;
+    }
+    const int wait = timeout_ms < 0 ? -1 : remaining_ms(deadline);
+    if (wait == 0) return false;
+    wait_for_host(wait, reading);
+  }
+}
+
+std::uint64_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A wait that still repaints after a resize or a resumption.
+void sleep_ms(int milliseconds) {
+  if (milliseconds <= 0) return;
+  const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(milliseconds);
+  for (int wait = milliseconds; wait > 0; wait = remaining_ms(deadline)) {
+    if (!h.prepared) {
+      poll(nullptr, 0, wait);
+      continue;
+    }
+    wait_for_host(wait, false);
+    handle_signals();
+  }
+}
+
+void tone(int hertz) {
+  prepare();
+  if (!is_remote() && terminal::speaker::start()) {
+    terminal::speaker::play(hertz);
+  } else if (!h.sounding &&
+             (!h.silent_since || now_ms() - *h.silent_since >= bell_after_silence_ms)) {
+    QuietSignals quiet;
+    terminal::display::bell();
+  }
+  h.sounding = true;
+}
+
+void silence() {
+  if (h.sounding) h.silent_since = now_ms();
+  h.sounding = false;
+  terminal::speaker::play(0);
+}
+
+bool write_standard_output(std::string_view text) {
+  return write_all(1, text);
+}
+
+bool write_standard_error(std::string_view text) {
+  return write_all(2, text);
+}
+
+void restore() {
+  terminal::speaker::stop();
+  h.sounding = false;
+  QuietSignals quiet;
+  terminal::display::stop();
+}
+
+void leave(int code) {
+  restore();
+  std::exit(code);
+}
+
+} // namespace host

@@ -1,0 +1,22 @@
+// The PC speaker through the host's audio output: ALSA's "default" device
+// (which desktop sound servers take over), fed by one thread with a 20 ms
+// buffer, so a tone starts within about 20 ms.
+#pragma once
+
+namespace terminal::speaker {
+
+// Opens the device on the first call. False, at once and for good, when
+// there is no audio output; nothing is printed then.
+bool start();
+
+// Sounds a tone of hertz, or silence for 0. Only after start() succeeded.
+void play(int hertz);
+
+// Fades the tone out and closes the device (about 20 ms). A later start()
+// opens it again.
+void stop();
+
+// Silences at once; safe in a signal handler.
+void hush();
+
+} // namespace terminal::speaker
