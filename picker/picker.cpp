@@ -100,7 +100,6 @@ Str<80> pick_file(std::string_view mask, std::int16_t& status) {
   state.spec = mask;
   state.picker_mark = platform::heap_mark();
   out_of_memory = false;
-  state.zoomed = false;
   state.long_shown = settings.long_format != 0;
   state.ascending = settings.initial_order == 1;
   state.sort_mode = settings.initial_sort_mode;
