@@ -133,6 +133,20 @@ TEST(PathLine, ALongPathKeepsItsEndBehindATriangle) {
   }
 }
 
+TEST(ListNotes, StandAtTheFirstListRow) {
+  const scripted::Result result = within_machine([] {
+    shell_settings();
+    prepare_listing("*.*");
+    show_list_note("Sorting files", true);
+    state.divider_row = 10;
+    show_list_note("No files ... ", false);
+  });
+  EXPECT_EQ(result.final_screen.text(5, 27, 13), "Sorting files");
+  EXPECT_EQ(result.final_screen.attribute(5, 27), 0x8F); // blinking white on black
+  EXPECT_EQ(result.final_screen.text(11, 27, 13), "No files ... ");
+  EXPECT_EQ(result.final_screen.attribute(11, 39), 0x0F);
+}
+
 FileEntry entry(const char* name, const char* ext, std::int32_t size, std::int32_t time,
                 std::uint8_t attr) {
   FileEntry e{};
