@@ -3,6 +3,7 @@
 #include "convert/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace convert {
@@ -122,6 +123,17 @@ char class_of(char c) {
   return class_other;
 }
 
+namespace {
+
+// class_of of every code, so that a line is classified by lookup.
+const std::array<char, 256> class_table = [] {
+  std::array<char, 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = class_of(static_cast<char>(code));
+  return table;
+}();
+
+} // namespace
+
 Str<80> blank_signature() {
   return repeated<80>(' ', line_width);
 }
@@ -129,7 +141,8 @@ Str<80> blank_signature() {
 void classify_line(LineWork& line) {
   line.signature = blank_signature();
   const int length = std::min<int>(line.line_length, line.raw_line.length());
-  for (int i = 1; i <= length; ++i) line.signature.put(i, class_of(line.raw_line.at(i)));
+  for (int i = 0; i < length; ++i)
+    line.signature.data[i] = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {

@@ -12,6 +12,7 @@
 #include "shell/console/console.h"
 #include "shell/shared/shared.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -116,6 +117,13 @@ void route_recipe(platform::TextFile& export_file, platform::TextFile& two_colum
   }
 }
 
+// upcase_char of every code, so that a line is upper-cased by lookup.
+const std::array<char, 256> upper_case = [] {
+  std::array<char, 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = upcase_char(static_cast<char>(code));
+  return table;
+}();
+
 } // namespace
 
 void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input_file,
@@ -136,21 +144,25 @@ void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input
     line.line_length = static_cast<std::int16_t>(line.raw_line.length());
     block_lines.append(line.raw_line);
     line.upper_line = blank_line;
-    for (int i = 1; i <= line.raw_line.length(); ++i)
-      line.upper_line.put(i, upcase_char(line.raw_line.at(i)));
+    for (int i = 0; i < line.raw_line.length(); ++i)
+      line.upper_line.data[i] = upper_case[static_cast<std::uint8_t>(line.raw_line.data[i])];
 
     if (pos("-END", line.upper_line) > 0) {
       if (scan_state == in_body) route_recipe(export_file, two_column_file);
       start_recipe();
     }
     if (scan_state == seek_begin && pos("-BEGIN", line.upper_line) > 0) scan_state = seek_title;
-    if (const int at = pos("TITLE:", line.upper_line); scan_state == seek_title && at > 0) {
-      take_title(line, at, recipe.title_line());
-      scan_state = seek_keywords;
+    if (scan_state == seek_title) {
+      if (const int at = pos("TITLE:", line.upper_line); at > 0) {
+        take_title(line, at, recipe.title_line());
+        scan_state = seek_keywords;
+      }
     }
-    if (const int at = pos("KEYWORDS:", line.upper_line); scan_state == seek_keywords && at > 0) {
-      take_categories(line, at, recipe.categories_line());
-      scan_state = keywords_found;
+    if (scan_state == seek_keywords) {
+      if (const int at = pos("KEYWORDS:", line.upper_line); at > 0) {
+        take_categories(line, at, recipe.categories_line());
+        scan_state = keywords_found;
+      }
     }
     if (scan_state == in_body) body_line_steps();
     if (scan_state == keywords_found) scan_state = in_body;

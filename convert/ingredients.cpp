@@ -5,6 +5,7 @@
 #include "convert/double_column.h"
 #include "convert/strings.h"
 
+#include <cstring>
 #include <string>
 
 namespace convert {
@@ -18,9 +19,13 @@ constexpr CharSet word_delimiters{" "};
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
 
-// Deletes the first blank of every pair of blanks in a row.
+// Deletes the first blank of every pair of blanks in a row, so each run of
+// blanks becomes one; in one pass, as the text is mostly padding.
 template <int N> void collapse_blanks(Str<N>& text) {
-  for (int at = pos("  ", text); at > 0; at = pos("  ", text)) del(text, at, 1);
+  int kept = 0;
+  for (int i = 1; i <= text.length(); ++i)
+    if (text.at(i) != ' ' || text.at(i + 1) != ' ') text.data[kept++] = text.at(i);
+  text.len = static_cast<std::uint8_t>(kept);
 }
 
 // A range or count pattern that applies: it lies before the first letter
@@ -45,6 +50,11 @@ struct Lookup {
   bool second_unit_found = false;
 };
 
+// Keys are always 14 characters; a compare of that fixed width stays inline.
+bool same_key(const Str<14>& key, const Str<14>& name) {
+  return name.len == 14 && key.len == 14 && std::memcmp(key.data, name.data, 14) == 0;
+}
+
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
   const std::string_view words = copy(line.upper_line, patterns.first_letter, 255);
@@ -53,8 +63,8 @@ Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
   Lookup found;
   for (int i = 0; i < table.measure_count; ++i) {
     const MeasureEntry& entry = table.entries[i];
-    if (second == entry.name) found.second_unit_found = true;
-    if (first == entry.name) {
+    if (same_key(second, entry.name)) found.second_unit_found = true;
+    if (same_key(first, entry.name)) {
       found.unit_found = true;
       found.measure = entry.code;
     }

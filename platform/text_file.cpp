@@ -4,6 +4,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,13 @@ namespace platform {
 namespace {
 
 constexpr char ctrl_z = 0x1A;
+
+// The bytes that stop a line: CR, LF and the end-of-file byte.
+constexpr auto ends_line = [] {
+  std::array<bool, 256> table{};
+  table['\r'] = table['\n'] = table[ctrl_z] = true;
+  return table;
+}();
 
 // Files open for writing, flushed when the program ends on a run-time error so
 // that what was written before the failure reaches the disk.
@@ -159,7 +167,7 @@ int read_line(TextFile& file, char* field, int max, Location at) {
     const std::size_t avail = file.fill - file.pos;
     // Find the next line end or end-of-file byte in what is buffered.
     std::size_t n = 0;
-    while (n < avail && start[n] != '\r' && start[n] != '\n' && start[n] != ctrl_z) ++n;
+    while (n < avail && !ends_line[static_cast<unsigned char>(start[n])]) ++n;
     const int take = std::min<int>(static_cast<int>(n), max - stored);
     std::memcpy(field + stored, start, static_cast<std::size_t>(take));
     stored += take;
