@@ -71,12 +71,20 @@ awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 24) }' ||
   fail "the program ended after $(awk -v a="$started" -v b="$ended" 'BEGIN { print b - a }') s, before its tune and pause were over"
 
 [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
-grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
+modes=$(tr ' ;' '\n\n' <"$work/stty")
+grep -qx icanon <<<"$modes" && grep -qx echo <<<"$modes" ||
   fail "terminal modes not restored: $(cat "$work/stty")"
-flags=$(tm display-message -p -t greeter \
-  '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}')
-[ "$flags" = "0 1 0 0 0" ] ||
-  fail "terminal not restored (alternate screen, cursor, mouse modes): $flags"
-screen_has "Ten second delay" && fail "the program's screen is still shown"
+# tmux may still be reading the program's last output when the exit code is in.
+restored=false
+for ((tries = 50; tries > 0; tries--)); do
+  flags=$(tm display-message -p -t greeter \
+    '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}')
+  if [ "$flags" = "0 1 0 0 0" ] && ! screen_has "Ten second delay"; then
+    restored=true
+    break
+  fi
+  sleep 0.1
+done
+$restored || fail "terminal not restored (alternate screen, cursor, mouse modes: $flags)"
 
 echo "PASS: greeter in tmux"
