@@ -81,8 +81,12 @@ void write_meal_master_record(platform::TextFile& export_file) {
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);
-    platform::write_line(export_file, std::string(row.quantity) + " " + std::string(row.measure) +
-                                          " " + std::string(row.text));
+    Str<80> text = row.quantity;
+    text += ' ';
+    text += row.measure;
+    text += ' ';
+    text += row.text;
+    platform::write_line(export_file, text);
   }
   write_direction_lines(export_file, recipe);
   platform::write_line(export_file, end_line);

@@ -32,7 +32,12 @@ template <int N> void collapse_blanks(Str<N>& text) {
 // and starts at the first number.
 // text := lead, a space, the measure, a space and the old text.
 void prefix_text(std::string_view lead, std::string_view measure, Str<255>& text) {
-  text = std::string(lead) + " " + std::string(measure) + " " + std::string(text);
+  Str<255> joined = lead;
+  joined += ' ';
+  joined += measure;
+  joined += ' ';
+  joined += text.view();
+  text = joined;
 }
 
 bool starts_quantity(int position, int first_letter, int first_number) {
