@@ -1,0 +1,253 @@
+#include "shell/run/batch.h"
+
+#include "convert_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using convert::testing::crlf;
+using convert::testing::Lines;
+using convert::testing::recipe;
+
+class Batch : public convert::testing::InTempDir {
+protected:
+  static scripted::Result batch(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "larder-batch");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return scripted::run([&] { run_batch(static_cast<int>(argv.size()), argv.data()); });
+  }
+  static void clear() {
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+  }
+  static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
+};
+
+const std::string every_destination =
+    crlf(recipe({"2 c flour"}, "Plain")) + crlf(recipe({"Only words."}, "Words")) +
+    crlf(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide")) +
+    crlf(recipe({"1 c flour        2 tsp baking powder"}, "Twin"));
+
+TEST_F(Batch, ConvertsAndNamesTheSideFilesInOrder) {
+  write_measures();
+  write("IN.TXT", every_destination);
+  const auto result = batch({"in.txt", "out.mmf"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(result.standard_output, "Found Input file in.txt\n"
+                                    "Recipe processed 1\n"
+                                    "Recipe processed 2\n"
+                                    "     Title: Words\n"
+                                    "Warning, No ingredients found. 2\n"
+                                    "Recipe processed 3\n"
+                                    "     Title: Wide\n"
+                                    "Quantity longer then seven columns. 3\n"
+                                    "Suspected Qbook double column format 4\n"
+                                    "\n"
+                                    "Finished\n"
+                                    "Look at file ERRORS.TXT\n"
+                                    "Created file TEXTONLY.TXT\n"
+                                    "Created file TOOLONG.TXT\n"
+                                    "Created double column recipe file QB2COL.TXT\n");
+  EXPECT_EQ(read_lines("out.mmf").size(), 8u);
+  for (const char* file : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
+    EXPECT_FALSE(read(file).empty()) << file;
+}
+
+TEST_F(Batch, RefusesAWrongCommandLine) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {}, {"IN.TXT"}, {"IN.TXT", "OUT.MMF", "MORE"}, {"", "OUT.MMF"}, {std::string(256, 'A'), "X"}};
+  for (const auto& arguments : command_lines) {
+    const auto result = batch(arguments);
+    EXPECT_EQ(result.exit_code, 2) << arguments.size();
+    EXPECT_NE(result.standard_error.find("usage: larder-batch INPUT EXPORT\n"), std::string::npos);
+    EXPECT_EQ(result.standard_output, "");
+  }
+  EXPECT_TRUE(fs::is_empty(".")) << "nothing is created";
+}
+
+// A run that converts nothing says why, and still creates the output files
+// it could open before it found out.
+TEST_F(Batch, NamesTheFileThatCouldNotBeOpened) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool measures;
+    std::string console;
+    Lines created;
+  } cases[] = {
+      {"input missing",
+       {"NOPE.TXT", "OUT.MMF"},
+       true,
+       "Input file not Found ! \nCannot open input file NOPE.TXT\n",
+       {"OUT.MMF", "QB2COL.TXT"}},
+      {"measure table missing",
+       {"IN.TXT", "OUT.MMF"},
+       false,
+       "Found Input file IN.TXT\nCannot open MEASURE.TXT\n",
+       {"OUT.MMF", "QB2COL.TXT"}},
+      {"export not creatable",
+       {"IN.TXT", "NODIR\\OUT.MMF"},
+       true,
+       "Found Input file IN.TXT\nCannot create export file NODIR\\OUT.MMF\n",
+       {"QB2COL.TXT"}},
+  };
+  for (const Case& c : cases) {
+    clear();
+    write("IN.TXT", every_destination);
+    if (c.measures) write_measures();
+    const auto result = batch(c.arguments);
+    EXPECT_EQ(result.exit_code, 1) << c.what;
+    EXPECT_EQ(result.standard_output, c.console) << c.what;
+    for (const std::string& file : c.created) EXPECT_EQ(read(file), "") << c.what << file;
+  }
+
+  clear();
+  write("IN.TXT", every_destination);
+  write_measures();
+  fs::create_directory("QB2COL.TXT");
+  const auto result = batch({"IN.TXT", "OUT.MMF"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nCannot create QB2COL.TXT\n");
+  EXPECT_FALSE(fs::exists("OUT.MMF"));
+}
+
+// Names that would empty or interleave one of the run's own files are refused
+// before anything is created or emptied.
+TEST_F(Batch, RefusesNamesThatWouldDestroyAFile) {
+  const std::string export_refused = "The export file cannot be ";
+  struct Case {
+    const char* what;
+    Lines existing; // besides IN.TXT and MEASURE.TXT
+    std::string input, output, refusal;
+  } cases[] = {
+      {"export is the input", {}, "IN.TXT", "in.txt", "the input file. Choose another name."},
+      {"export is the input by a path",
+       {},
+       "IN.TXT",
+       ".\\IN.TXT",
+       "the input file. Choose another name."},
+      {"export is a hard link to the input",
+       {},
+       "IN.TXT",
+       "LINK.TXT",
+       "the input file. Choose another name."},
+      {"export is the measure table",
+       {},
+       "IN.TXT",
+       "measure.txt",
+       "MEASURE.TXT, the measure table. Choose another name."},
+      {"export is a side file not there yet",
+       {},
+       "IN.TXT",
+       "qb2col.txt",
+       "QB2COL.TXT, which the conversion writes. Choose another name."},
+      {"export is an existing side file",
+       {"QB2COL.TXT"},
+       "IN.TXT",
+       "QB2COL.TXT",
+       "QB2COL.TXT, which the conversion writes. Choose another name."},
+      {"export is an old log",
+       {"ERRORS.TXT"},
+       "IN.TXT",
+       "errors.txt",
+       "ERRORS.TXT, which the conversion writes. Choose another name."},
+      {"export is the text-only file",
+       {},
+       "IN.TXT",
+       "TextOnly.Txt",
+       "TEXTONLY.TXT, which the conversion writes. Choose another name."},
+      {"export is the too-long file",
+       {},
+       "IN.TXT",
+       "toolong.txt",
+       "TOOLONG.TXT, which the conversion writes. Choose another name."},
+  };
+  for (const Case& c : cases) {
+    clear();
+    write("IN.TXT", every_destination);
+    write_measures();
+    fs::create_hard_link("IN.TXT", "LINK.TXT");
+    for (const std::string& file : c.existing) write(file, "kept\r\n");
+    const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
+    const auto result = batch({c.input, c.output});
+    EXPECT_EQ(result.exit_code, 1) << c.what;
+    EXPECT_EQ(result.standard_output,
+              "Found Input file " + c.input + "\n" + export_refused + c.refusal + "\n")
+        << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before)
+        << c.what;
+    EXPECT_EQ(read("IN.TXT"), every_destination) << c.what;
+    for (const std::string& file : c.existing) EXPECT_EQ(read(file), "kept\r\n") << c.what;
+  }
+}
+
+TEST_F(Batch, RefusesAnInputThatTheRunWouldEmpty) {
+  for (const char* side : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"}) {
+    clear();
+    write_measures();
+    write(side, every_destination);
+    std::string typed = side;
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto result = batch({typed, "OUT.MMF"});
+    EXPECT_EQ(result.exit_code, 1) << side;
+    EXPECT_EQ(result.standard_output, "Found Input file " + typed + "\nThe input file is " + side +
+                                          ", which the conversion would empty. Rename it and "
+                                          "start again.\n");
+    EXPECT_EQ(read(side), every_destination) << side;
+    EXPECT_FALSE(fs::exists("OUT.MMF")) << side;
+  }
+  // A side-file name that names no file is just an input not found.
+  fs::remove("ERRORS.TXT");
+  const auto result = batch({"ERRORS.TXT", "OUT.MMF"});
+  EXPECT_EQ(result.standard_output, "Input file not Found ! \nCannot open input file ERRORS.TXT\n");
+}
+
+TEST_F(Batch, AnUnusableLogIsNoError) {
+  write_measures();
+  write("IN.TXT", crlf(recipe({"Only words."})));
+  fs::create_directory("ERRORS.TXT");
+  const auto result = batch({"IN.TXT", "OUT.MMF"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nRecipe processed 1\n"
+                                    "     Title: Test Dish\nWarning, No ingredients found. 1\n"
+                                    "\nFinished\nCreated file TEXTONLY.TXT\n");
+}
+
+TEST_F(Batch, AWriteErrorEndsWithTheRunTimeErrorReport) {
+  write_measures();
+  write("IN.TXT", every_destination);
+  const auto result = batch({"IN.TXT", "/dev/full"});
+  EXPECT_EQ(result.exit_code, 101);
+  EXPECT_TRUE(result.error_report.starts_with("Runtime error 101 at shell/run/"))
+      << result.error_report;
+  EXPECT_TRUE(result.error_report.ends_with(".")) << result.error_report;
+}
+
+// The shipped examples send recipes to every destination.
+TEST_F(Batch, TheExamplesReachEveryDestination) {
+  const char* source = std::getenv("LARDER_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  for (const char* file : {"MEASURE.TXT", "BAKING.TXT", "SUPPERS.TXT"})
+    fs::copy_file(fs::path(source) / "examples" / file, file);
+
+  auto result = batch({"BAKING.TXT", "BAKING.MMF"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_NE(read("BAKING.MMF"), "");
+  EXPECT_NE(read("QB2COL.TXT"), "");
+
+  result = batch({"SUPPERS.TXT", "SUPPERS.MMF"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  for (const char* file : {"SUPPERS.MMF", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
+    EXPECT_NE(read(file), "") << file;
+}
+
+} // namespace
+} // namespace shell
