@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,10 @@ struct NameCase {
   const char* label;
   std::string name;
 };
+
+void PrintTo(const NameCase& name_case, std::ostream* out) {
+  *out << name_case.label;
+}
 
 class GreeterFlow : public testing::TestWithParam<NameCase> {};
 
