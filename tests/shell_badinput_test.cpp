@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -85,14 +86,46 @@ TEST_F(BatchBadInput, InputThatIsADirectory) {
   EXPECT_EQ(result.error_report, "");
 }
 
+// Permission bits do not stop the superuser, so a superuser runs this test
+// as the unprivileged user "nobody" in a child process.
 TEST_F(BatchBadInput, InputThatCannotBeRead) {
   write("SECRET.TXT", collection(1));
   fs::permissions("SECRET.TXT", fs::perms::none);
-  if (::access("SECRET.TXT", R_OK) == 0) GTEST_SKIP() << "this user may read any file";
-  const auto result = batch({"SECRET.TXT", "OUT.MMF"});
-  EXPECT_EQ(result.exit_code, 1) << result.standard_output << result.error_report;
-  EXPECT_NE(result.standard_output.find("Cannot open input file SECRET.TXT"), std::string::npos)
-      << result.standard_output;
+  fs::permissions(directory_, fs::perms::all);
+  const auto check = [this] {
+    if (::access("SECRET.TXT", R_OK) == 0) return std::string("the input can be read");
+    const auto result = batch({"SECRET.TXT", "OUT.MMF"});
+    if (result.exit_code != 1 ||
+        result.standard_output.find("Cannot open input file SECRET.TXT") == std::string::npos)
+      return "exit code " + std::to_string(result.exit_code) + ", output:\n" +
+             result.standard_output + result.error_report;
+    return std::string();
+  };
+  if (::geteuid() != 0) {
+    EXPECT_EQ(check(), "");
+    return;
+  }
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t nobody = 65534;
+    std::string failure = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
+                              ? check()
+                              : std::string("cannot become nobody");
+    ::write(report[1], failure.data(), failure.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  std::string failure;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, n);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failure, "");
 }
 
 TEST_F(BatchBadInput, ExportInADirectoryThatDoesNotExist) {
