@@ -28,8 +28,6 @@ template <int N> void collapse_blanks(Str<N>& text) {
   text.len = static_cast<std::uint8_t>(kept);
 }
 
-// A range or count pattern that applies: it lies before the first letter
-// and starts at the first number.
 // text := lead, a space, the measure, a space and the old text.
 void prefix_text(std::string_view lead, std::string_view measure, Str<255>& text) {
   Str<255> joined = lead;
@@ -40,6 +38,8 @@ void prefix_text(std::string_view lead, std::string_view measure, Str<255>& text
   text = joined;
 }
 
+// A range or count pattern that applies: it lies before the first letter
+// and starts at the first number.
 bool starts_quantity(int position, int first_letter, int first_number) {
   return position > 0 && position < first_letter && position == first_number;
 }
