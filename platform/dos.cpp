@@ -17,6 +17,7 @@
 #include <climits>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -33,6 +34,7 @@ struct Entry {
   std::uint8_t attr = 0;
   std::uint32_t time = 0;
   std::int32_t size = 0;
+  bool described = false; // attr, time and size come from the entry's own stat
 };
 
 struct Search {
@@ -190,21 +192,60 @@ std::string parent_of(const std::string& dir) {
   return slash == 0 || slash == std::string::npos ? "/" : dir.substr(0, slash);
 }
 
-bool describe_entry(const std::string& path, Entry& entry) {
+// Whether the permission bits let this process write the file. Worked out
+// from the stat already made rather than asked of the kernel, as a directory
+// of thousands of files would otherwise cost a system call more per file. A
+// file nobody may write still reads as read-only for root (see the caller).
+bool writable_by_user(const struct stat& st) {
+  static const uid_t user = ::geteuid();
+  if (user == 0) return true;
+  if (st.st_uid == user) return st.st_mode & S_IWUSR;
+  static const std::vector<gid_t> groups = [] {
+    std::vector<gid_t> list(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    list.resize(static_cast<std::size_t>(
+        std::max(::getgroups(static_cast<int>(list.size()), list.data()), 0)));
+    list.push_back(::getegid());
+    return list;
+  }();
+  if (std::find(groups.begin(), groups.end(), st.st_gid) != groups.end())
+    return st.st_mode & S_IWGRP;
+  return st.st_mode & S_IWOTH;
+}
+
+// Fills the attributes, time and size of the entry at path, taken relative to
+// the directory open as dir_fd (AT_FDCWD for a path of its own). False when
+// it is gone or is a broken link, which is not listed.
+bool describe_entry(int dir_fd, const char* path, Entry& entry) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false; // a broken link is not listed
+  if (::fstatat(dir_fd, path, &st, 0) != 0) return false;
   entry.time = pack_time(st.st_mtime);
   entry.size = 0;
   if (S_ISDIR(st.st_mode)) {
     entry.attr = attr_directory;
   } else if (S_ISREG(st.st_mode)) {
-    // A file nobody may write reads as read-only also for a user (root) who
-    // could write it anyway.
-    const bool read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+    const bool read_only = !writable_by_user(st) || (st.st_mode & 0222) == 0;
     entry.attr = attr_archive | (read_only ? attr_read_only : 0);
     entry.size = static_cast<std::int32_t>(std::min<off_t>(st.st_size, INT32_MAX));
   } else {
     entry.attr = attr_system;
+  }
+  if (entry.host_name.starts_with('.')) entry.attr |= attr_hidden;
+  entry.described = true;
+  return true;
+}
+
+// The attribute bits that decide whether a search finds the entry, from the
+// directory listing's file type, so that only entries a search returns need
+// a stat of their own. False for a broken link.
+bool sort_entry(int dir_fd, const dirent& item, Entry& entry) {
+  switch (item.d_type) {
+  case DT_DIR: entry.attr = attr_directory; break;
+  case DT_REG: entry.attr = attr_archive; break;
+  case DT_LNK:
+  case DT_UNKNOWN:
+    if (!describe_entry(dir_fd, item.d_name, entry)) return false;
+    break;
+  default: entry.attr = attr_system; break;
   }
   if (entry.host_name.starts_with('.')) entry.attr |= attr_hidden;
   return true;
@@ -221,7 +262,7 @@ bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
     if (name == "." || name == "..") continue;
     Entry entry;
     entry.host_name = name;
-    if (describe_entry(join(dir, name), entry)) entries.push_back(std::move(entry));
+    if (sort_entry(::dirfd(stream), *item, entry)) entries.push_back(std::move(entry));
   }
   ::closedir(stream);
   std::sort(entries.begin(), entries.end(),
@@ -425,7 +466,7 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
       Entry entry;
       entry.host_name = dots;
       entry.short_name = dots;
-      if (describe_entry(dots[1] ? parent_of(dir) : dir, entry)) {
+      if (describe_entry(AT_FDCWD, (dots[1] ? parent_of(dir) : dir).c_str(), entry)) {
         entry.attr = attr_directory;
         entries.push_back(std::move(entry));
       }
@@ -434,13 +475,22 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   std::vector<Entry> listed;
   if (!list_directory(dir, listed)) return dos_path_not_found;
   std::move(listed.begin(), listed.end(), std::back_inserter(entries));
+  const auto wanted_entry = [&](const Entry& entry) {
+    const std::uint8_t own =
+        entry.attr & (attr_hidden | attr_system | attr_volume | attr_directory);
+    return (own & ~special) == 0;
+  };
+  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (Entry& entry : entries) {
     Pattern name{};
     pattern_of(entry.short_name, name);
-    const std::uint8_t own =
-        entry.attr & (attr_hidden | attr_system | attr_volume | attr_directory);
-    if ((own & ~special) == 0 && matches(wanted, name)) search.matches.push_back(std::move(entry));
+    if (!wanted_entry(entry) || !matches(wanted, name)) continue;
+    if (!entry.described &&
+        (!describe_entry(dir_fd, entry.host_name.c_str(), entry) || !wanted_entry(entry)))
+      continue;
+    search.matches.push_back(std::move(entry));
   }
+  if (dir_fd >= 0) ::close(dir_fd);
   if (search.matches.empty()) return dos_no_more_files;
   if (searches.size() >= max_searches) searches.erase(searches.begin());
   rec.handle = next_search++;
