@@ -81,6 +81,8 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
       // A count and a size.
       {"2 16 oz cans tomatoes", {"      2    16 oz cans tomatoes"}},
       {"2 - 3 oz cans tomatoes", {"      2    3 oz cans tomatoes"}},
+      // A range anywhere in the line switches the count-and-size rule off.
+      {"2 16 oz cans, cut 1-1/2 inch", {"   2 16 oz cans, cut 1-1/2 inch"}},
       // An over-wide quantity is cut to seven columns.
       {"1 1/2 - 2 1/2 c broth", {"1 1/2 - c  broth"}},
       // Wrapping at a blank, and a word longer than the row cut hard.
