@@ -27,10 +27,12 @@ constexpr auto ends_line = [] {
 }();
 
 // Files open for writing, flushed when the program ends on a run-time error so
-// that what was written before the failure reaches the disk.
+// that what was written before the failure reaches the disk. The list is never
+// destroyed: file variables with static storage are released at program exit,
+// after any function-local static would be gone.
 std::vector<TextFile*>& open_for_output() {
-  static std::vector<TextFile*> files;
-  return files;
+  static auto* const files = new std::vector<TextFile*>;
+  return *files;
 }
 
 // The source file relative to the project root, as the report names it.
