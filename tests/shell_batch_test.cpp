@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -233,10 +232,8 @@ TEST_F(Batch, AWriteErrorEndsWithTheRunTimeErrorReport) {
 
 // The shipped examples send recipes to every destination.
 TEST_F(Batch, TheExamplesReachEveryDestination) {
-  const char* source = std::getenv("LARDER_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
   for (const char* file : {"MEASURE.TXT", "BAKING.TXT", "SUPPERS.TXT"})
-    fs::copy_file(fs::path(source) / "examples" / file, file);
+    fs::copy_file(fs::path(LARDER_SOURCE_ROOT) / "examples" / file, file);
 
   auto result = batch({"BAKING.TXT", "BAKING.MMF"});
   EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
