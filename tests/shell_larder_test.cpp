@@ -1,0 +1,497 @@
+// The larder program, run whole on the scripted machine in a temporary
+// directory: the start screen, the picker loop, the console lines of the
+// conversion run, the files written and the screen it leaves.
+#include "shell/larder/larder.h"
+
+#include "platform/dos.h"
+#include "platform/scripted/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using scripted::Script;
+
+constexpr int inner_left = 3, inner_top = 3, inner_right = 76, inner_bottom = 23;
+constexpr int inner_width = inner_right - inner_left + 1;
+constexpr std::uint8_t frame_attribute = 0x41;   // blue on red
+constexpr std::uint8_t inner_attribute = 0x02;   // green on black
+constexpr std::uint8_t outside_attribute = 0x0F; // white on black
+constexpr std::uint8_t hint_attribute = 0x0F;
+
+const std::string select_hint =
+    "Select Qbook file by pressing Enter or by inputting the file name.";
+const std::string keys_hint = "Press F1 to see a list of the sorting keys and features.";
+const std::string press_enter = "Press ENTER to continue. ";
+
+// The measure table of the converter's worked example: CUPS, CUP and C for
+// cups, OZ and CANS, and no entry for T.
+const std::vector<std::string> measure_table = {
+    "CUPS          c ", "CUP           c ", "C             c ",
+    "OZ            oz", "CANS          cn",
+};
+
+// Four recipes, one for each destination: the worked example for the export
+// file, one without ingredients, one with an over-wide quantity and one
+// printed in two columns.
+const std::vector<std::string> exported_recipe = {
+    "-Begin Recipe Export-",
+    "Title: Apple Pie",
+    "Keywords: Desserts, Pies",
+    "Serves 6-8",
+    "INGREDIENTS",
+    "2c flour",
+    "1 1/2 cups sugar, sifted",
+    "2-3 cups milk",
+    "2 16 oz cans tomatoes",
+    "1 t. salt",
+    "Salt and pepper to taste",
+    "1 cup",
+    "2 c all purpose flour, sifted twice",
+    "",
+    "DIRECTIONS:",
+    "Mix the flour and the sugar in a large bowl until the mixture looks even.",
+    "Bake at 350 degrees for 45 minutes.",
+    "",
+    "-End Recipe Export-",
+};
+const std::vector<std::string> text_only_recipe = {
+    "-Begin Recipe Export-",      "Title: Plain Toast",
+    "Keywords: Breakfast",        "Toast the bread until it is golden on both sides.",
+    "Butter it while it is hot.", "-End Recipe Export-",
+};
+const std::vector<std::string> too_long_recipe = {
+    "-Begin Recipe Export-",
+    "Title: Chicken Soup",
+    "Keywords: Soups, Chicken",
+    "1 3-lb chicken, cut up",
+    "1 1/2 - 2 1/2 qt water",
+    "2 carrots, sliced",
+    "",
+    "Simmer the chicken in the water for 2 hours.",
+    "-End Recipe Export-",
+};
+const std::string two_column_first = "2 c flour                    1 tbsp baking powder";
+const std::vector<std::string> two_column_recipe = {
+    "-Begin Recipe Export-",
+    "Title: Buttermilk Biscuits",
+    "Keywords: Breads",
+    "Serves 8",
+    two_column_first,
+    "1 tsp salt                   1/2 tsp baking soda",
+    "",
+    "Cut the shortening into the flour and bake at 450.",
+    "-End Recipe Export-",
+};
+
+// The worked example's record, as the first recipe of the run.
+const std::vector<std::string> exported_record = {
+    "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 1",
+    " ",
+    "     Title: Apple Pie",
+    "Categories: Desserts, Pies",
+    "  Servings: 6",
+    " ",
+    "           INGREDIENTS",
+    "      2 c  flour",
+    "  1 1/2 c  sugar, sifted",
+    "      2 c  To 3 c milk",
+    "      2    16 oz cans tomatoes",
+    "      1 ts salt",
+    "           Salt and pepper to taste",
+    "      1 c  cup",
+    "      2 c  all purpose flour, sifted",
+    "           -twice",
+    "Serves 6-8",
+    "",
+    "DIRECTIONS:",
+    "Mix the flour and the sugar in a large bowl until the mixture looks even.",
+    "Bake at 350 degrees for 45 minutes.",
+    std::string(80, '-'),
+};
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+template <typename... Parts> std::vector<std::string> joined(const Parts&... parts) {
+  std::vector<std::string> all;
+  (all.insert(all.end(), parts.begin(), parts.end()), ...);
+  return all;
+}
+
+std::string without_trailing_blanks(std::string text) {
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// The rows that console lines take in the inner window.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    std::size_t at = 0;
+    do {
+      rows.push_back(without_trailing_blanks(line.substr(at, inner_width)));
+      at += inner_width;
+    } while (at < line.size());
+  }
+  return rows;
+}
+
+// The inner window's rows from the top down to its last non-blank row.
+std::vector<std::string> inner_rows(const scripted::Screen& screen) {
+  std::vector<std::string> rows;
+  for (int row = inner_top; row <= inner_bottom; ++row)
+    rows.push_back(without_trailing_blanks(screen.text(row, inner_left, inner_width)));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// Every cell in the colours of the start screen, with the cells of the
+// picker box and of the hint texts left to their own checks.
+void expect_start_screen_colours(const scripted::Screen& screen) {
+  auto in_box = [](int row, int column) {
+    return row >= 4 && row <= 15 && column >= 25 && column <= 54;
+  };
+  auto in_hint = [](int row, int column) {
+    return (row == 21 && column >= 7 && column < 7 + 66) ||
+           (row == 22 && column >= 12 && column < 12 + 56);
+  };
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (in_box(row, column) || in_hint(row, column)) continue;
+      const bool outside = row == 25 || column >= 79;
+      const bool inner =
+          row >= inner_top && row <= inner_bottom && column >= inner_left && column <= inner_right;
+      const std::uint8_t expected =
+          outside ? outside_attribute : (inner ? inner_attribute : frame_attribute);
+      ASSERT_EQ(screen.attribute(row, column), expected) << "row " << row << " column " << column;
+      ASSERT_EQ(screen.character(row, column), ' ') << "row " << row << " column " << column;
+    }
+  }
+}
+
+void expect_cleared_full_screen(const scripted::Screen& screen) {
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(screen.row_text(row), std::string(80, ' ')) << "row " << row;
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(screen.attribute(row, column), outside_attribute)
+          << "row " << row << " column " << column;
+  }
+}
+
+class Larder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    char pattern[] = "/tmp/LDXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    fs::current_path(directory_);
+    Str<255> dos;
+    ASSERT_EQ(platform::get_current_dir(0, dos), 0);
+    dos_dir_ = dos.str() + "\\";
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+
+  static void write(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream(name, std::ios::binary) << crlf(lines);
+  }
+  static std::string read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The host files of the directory, sorted.
+  static std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static scripted::Result run(const Script& script, const platform::MachineConfig& config = {}) {
+    return scripted::run([] { shell::run_larder(); }, script, config);
+  }
+
+  std::string found(const std::string& name) const { return "Found Input file " + dos_dir_ + name; }
+
+  fs::path previous_, directory_;
+  std::string dos_dir_;
+};
+
+TEST_F(Larder, StartScreenIsFramedWithHintsAndThePicker) {
+  write("MEASURE.TXT", measure_table);
+  const auto result = run(Script().esc());
+  ASSERT_TRUE(result.script_ran_out);
+  ASSERT_FALSE(result.snapshots.empty());
+  const scripted::Screen& start = result.snapshots.front();
+
+  expect_start_screen_colours(start);
+  EXPECT_EQ(start.text(21, 7, 66), select_hint);
+  EXPECT_EQ(start.text(22, 12, 56), keys_hint);
+  for (int column = 7; column < 7 + 66; ++column)
+    EXPECT_EQ(start.attribute(21, column), hint_attribute);
+  for (int column = 12; column < 12 + 56; ++column)
+    EXPECT_EQ(start.attribute(22, column), hint_attribute);
+
+  // The picker's box: ten entry rows from row 4, centred, two columns of names.
+  EXPECT_EQ(start.character(4, 25), 0xDA);
+  EXPECT_EQ(start.character(4, 54), 0xBF);
+  EXPECT_EQ(start.character(15, 25), 0xC0);
+  EXPECT_EQ(start.character(15, 54), 0xD9);
+  EXPECT_EQ(start.text(4, 26, 1 + static_cast<int>(dos_dir_.size()) + 3),
+            "\xC4" + dos_dir_ + "*.*");
+  EXPECT_EQ(without_trailing_blanks(start.text(5, 26, 28)), " ..            MEASURE.TXT");
+}
+
+TEST_F(Larder, EscInThePickerBringsItBackAndOnlyANameGoesOn) {
+  write("MEASURE.TXT", measure_table);
+  write("ALL.TXT", exported_recipe);
+  // Right moves the bar to ALL.TXT; Esc cancels; the new picker starts on
+  // "..", so Right and Enter are needed again to choose the file.
+  const auto result = run(Script()
+                              .ext(scripted::scan_right)
+                              .esc()
+                              .ext(scripted::scan_right)
+                              .enter()
+                              .line("out.mmf")
+                              .enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  ASSERT_GE(result.snapshots.size(), 4u);
+  const auto& first = result.snapshots[0].cells;
+  EXPECT_NE(result.snapshots[1].cells, first) << "the bar did not move";
+  EXPECT_EQ(result.snapshots[2].cells, first) << "the picker did not start again after Esc";
+  EXPECT_EQ(inner_rows(result.snapshots[4]), wrapped({found("ALL.TXT"), "Export File Name?"}));
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+}
+
+TEST_F(Larder, RunWithEverySideFile) {
+  write("MEASURE.TXT", measure_table);
+  write("ALL.TXT", joined(exported_recipe, text_only_recipe, too_long_recipe, two_column_recipe));
+  write("ERRORS.TXT", {"an old log"});
+  const Script script = Script().ext(scripted::scan_right).enter().enter().line("out.mmf").enter();
+  const auto result = run(script);
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  ASSERT_EQ(result.snapshots.size(), script.steps().size());
+
+  // At the first prompt the hint lines are gone and the window is green on
+  // black; an empty answer asks again on the next line.
+  const scripted::Screen& asked = result.snapshots[3];
+  EXPECT_EQ(inner_rows(asked),
+            wrapped({found("ALL.TXT"), "Export File Name?", "Export File Name?"}));
+  EXPECT_EQ(asked.text(5, inner_left, 18), "Export File Name? ");
+  EXPECT_EQ(asked.cursor_row + 1, 5);
+  EXPECT_EQ(asked.cursor_column + 1, inner_left + 18);
+  for (int row = inner_top; row <= inner_bottom; ++row)
+    for (int column = inner_left; column <= inner_right; ++column)
+      ASSERT_EQ(asked.attribute(row, column), inner_attribute) << row << "," << column;
+
+  const std::vector<std::string> lines = {
+      found("ALL.TXT"),
+      "Export File Name?",
+      "Export File Name? out.mmf",
+      "Recipe processed 1",
+      "Recipe processed 2",
+      "     Title: Plain Toast",
+      "Warning, No ingredients found. 2",
+      "Recipe processed 3",
+      "     Title: Chicken Soup",
+      "Quantity longer then seven columns. 3",
+      "Suspected Qbook double column format 4",
+      "",
+      "Finished",
+      "Look at file ERRORS.TXT",
+      "Created file TEXTONLY.TXT",
+      "Created file TOOLONG.TXT",
+      "Created double column recipe file QB2COL.TXT",
+      press_enter,
+  };
+  EXPECT_EQ(inner_rows(result.snapshots.back()), wrapped(lines));
+
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+  EXPECT_EQ(read("TEXTONLY.TXT"), crlf(text_only_recipe));
+  EXPECT_EQ(read("TOOLONG.TXT"), crlf(too_long_recipe));
+  std::vector<std::string> two_column_file = two_column_recipe;
+  two_column_file.front() = "-Begin Recipe Export- QBook Split starts at column " +
+                            std::to_string(two_column_first.find("1 tbsp") + 1);
+  EXPECT_EQ(read("QB2COL.TXT"), crlf(two_column_file));
+  EXPECT_EQ(read("ERRORS.TXT"),
+            crlf({"Title: Plain Toast  No ingredients found or bad layout. 2",
+                  "Title: Chicken Soup  Quantity longer then seven columns. 3"}));
+
+  expect_cleared_full_screen(result.final_screen);
+  EXPECT_EQ(result.standard_error, "");
+}
+
+TEST_F(Larder, CleanRunLeavesAnOldLogAlone) {
+  write("MEASURE.TXT", measure_table);
+  write("PIE.TXT", exported_recipe);
+  write("ERRORS.TXT", {"an old log"});
+  const auto result = run(Script().text("PIE.TXT").enter().line("PIE.MMF").enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped({found("PIE.TXT"), "Export File Name? PIE.MMF", "Recipe processed 1", "",
+                     "Finished", press_enter}));
+  EXPECT_EQ(read("PIE.MMF"), crlf(exported_record));
+  EXPECT_EQ(read("QB2COL.TXT"), "");
+  EXPECT_EQ(read("ERRORS.TXT"), crlf({"an old log"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"ERRORS.TXT", "MEASURE.TXT", "PIE.MMF", "PIE.TXT",
+                                               "QB2COL.TXT"}));
+}
+
+// Runs in which a file cannot be opened: nothing is converted, a line names
+// the file, and the outputs that could be created are left empty.
+struct NothingConverted {
+  const char* what;
+  bool measure_present;
+  const char* typed_input;
+  const char* export_name;
+  const char* unopened; // the line naming the file; "{dir}" stands for the directory
+};
+
+class LarderNothingConverted : public Larder,
+                               public ::testing::WithParamInterface<NothingConverted> {};
+
+TEST_P(LarderNothingConverted, SaysWhichFileAndCreatesTheOutputsEmpty) {
+  const NothingConverted& c = GetParam();
+  if (c.measure_present) write("MEASURE.TXT", measure_table);
+  write("PIE.TXT", exported_recipe);
+  const std::string input = c.typed_input, export_name = c.export_name;
+  const auto result = run(Script().text(input).enter().line(export_name).enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  std::string unopened = c.unopened;
+  if (const auto at = unopened.find("{dir}"); at != std::string::npos)
+    unopened.replace(at, 5, dos_dir_);
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped({fs::exists(input) ? found(input) : "Input file not Found ! ",
+                     "Export File Name? " + export_name, unopened, press_enter}));
+  EXPECT_EQ(read("QB2COL.TXT"), "");
+  if (export_name == "out.mmf") {
+    EXPECT_EQ(read("out.mmf"), "");
+  }
+  EXPECT_FALSE(fs::exists("ERRORS.TXT"));
+  expect_cleared_full_screen(result.final_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LarderNothingConverted,
+    ::testing::Values(
+        NothingConverted{"MissingInput", true, "NOPE.TXT", "out.mmf",
+                         "Cannot open input file {dir}NOPE.TXT"},
+        NothingConverted{"NoMeasureTable", false, "PIE.TXT", "out.mmf", "Cannot open MEASURE.TXT"},
+        NothingConverted{"ExportInMissingDirectory", true, "PIE.TXT", "NODIR\\out.mmf",
+                         "Cannot create export file NODIR\\out.mmf"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Export names that would empty or interleave a file of the run are refused
+// before anything is created, with a reason, and the prompt comes again.
+struct Refusal {
+  const char* what;
+  const char* typed;
+  const char* reason;
+};
+
+class LarderRefusesExportName : public Larder, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(LarderRefusesExportName, AsksAgainAndTouchesNothing) {
+  const Refusal& c = GetParam();
+  write("MEASURE.TXT", measure_table);
+  write("PIE.TXT", exported_recipe);
+  for (const char* side : {"TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"}) write(side, {"kept"});
+  const std::string typed = c.typed;
+  const Script script = Script().text("PIE.TXT").enter().line(typed).line("out.mmf").enter();
+  const auto result = run(script);
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+
+  // Before the second answer: the refusal, and the prompt again.
+  const scripted::Screen& asked_again = result.snapshots[8 + typed.size() + 1];
+  EXPECT_EQ(inner_rows(asked_again), wrapped({found("PIE.TXT"), "Export File Name? " + typed,
+                                              c.reason, "Export File Name?"}));
+
+  EXPECT_EQ(
+      inner_rows(result.snapshots.back()),
+      wrapped({found("PIE.TXT"), "Export File Name? " + typed, c.reason,
+               "Export File Name? out.mmf", "Recipe processed 1", "", "Finished", press_enter}));
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+  EXPECT_EQ(read("PIE.TXT"), crlf(exported_recipe));
+  EXPECT_EQ(read("MEASURE.TXT"), crlf(measure_table));
+  for (const char* side : {"TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
+    EXPECT_EQ(read(side), crlf({"kept"})) << side;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LarderRefusesExportName,
+    ::testing::Values(
+        Refusal{"Input", "pie.txt",
+                "The export file cannot be the input file. Choose another name."},
+        Refusal{"MeasureTable", "measure.txt",
+                "The export file cannot be MEASURE.TXT, the measure table. Choose another name."},
+        Refusal{"TwoColumnFile", "QB2COL.TXT",
+                "The export file cannot be QB2COL.TXT, which the conversion writes. Choose another "
+                "name."},
+        Refusal{"TextOnlyFile", "textonly.txt",
+                "The export file cannot be TEXTONLY.TXT, which the conversion writes. Choose "
+                "another name."},
+        Refusal{
+            "TooLongFile", "TooLong.txt",
+            "The export file cannot be TOOLONG.TXT, which the conversion writes. Choose another "
+            "name."},
+        Refusal{"Log", "ERRORS.TXT",
+                "The export file cannot be ERRORS.TXT, which the conversion writes. Choose another "
+                "name."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Larder, RefusesASideFileAsInputBeforeCreatingAnything) {
+  write("MEASURE.TXT", measure_table);
+  write("TEXTONLY.TXT", text_only_recipe);
+  const auto result = run(Script().text("TEXTONLY.TXT").enter().enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped({found("TEXTONLY.TXT"),
+                     "The input file is TEXTONLY.TXT, which the conversion would empty. Rename it "
+                     "and start again.",
+                     press_enter}));
+  EXPECT_EQ(read("TEXTONLY.TXT"), crlf(text_only_recipe));
+  EXPECT_EQ(files(), (std::vector<std::string>{"MEASURE.TXT", "TEXTONLY.TXT"}));
+  expect_cleared_full_screen(result.final_screen);
+}
+
+// When the picker cannot run at all the program ends at once with a message,
+// instead of calling it again without end.
+TEST_F(Larder, EndsWhenThePickerHasNoMemory) {
+  platform::MachineConfig small;
+  small.heap_budget = 1000; // less than the screen copy
+  const auto result = run(Script(), small);
+  EXPECT_FALSE(result.script_ran_out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_error, "larder: not enough memory to open the file picker.\n");
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Larder, EndsWhenTheCurrentDirectoryIsGone) {
+  fs::create_directory("GONE");
+  fs::current_path("GONE");
+  fs::remove("../GONE");
+  const auto result = run(Script());
+  fs::current_path(directory_);
+  EXPECT_FALSE(result.script_ran_out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_error, "larder: the current directory cannot be read.\n");
+}
+
+} // namespace
