@@ -7,7 +7,8 @@
 // realistic mix of recipe shapes, and a measure table; then it measures, in a
 // fresh child process per size so that the peaks of memory are comparable:
 // a plain line-by-line read of the file with the run time's text-file reader,
-// the whole conversion, and the process's peak resident memory.
+// the whole conversion (each the best of three runs), and the process's peak
+// resident memory.
 #include "convert/convert.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -15,6 +16,7 @@
 #include "shell/console/console.h"
 #include "shell/shared/shared.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -406,13 +408,19 @@ double conversion_seconds() {
   return seconds;
 }
 
+constexpr int runs = 3;
+
 // One size, in this process: prints one line of results.
 int run_one(const fs::path& dir, int megabytes) {
   if (chdir(dir.c_str()) != 0) return 1;
   const double bytes = static_cast<double>(fs::file_size("INPUT.TXT"));
+  // The best of a few runs, as other work on the machine only slows a run.
   plain_read_seconds(); // brings the file into the page cache
-  const double read_s = plain_read_seconds();
-  const double convert_s = conversion_seconds();
+  double read_s = plain_read_seconds(), convert_s = conversion_seconds();
+  for (int run = 1; run < runs; ++run) {
+    read_s = std::min(read_s, plain_read_seconds());
+    convert_s = std::min(convert_s, conversion_seconds());
+  }
   const double mb = bytes / 1e6;
   auto size_of = [](const char* name) {
     std::error_code ec;
