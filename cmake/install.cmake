@@ -72,5 +72,6 @@ endif()
 # The package is staged through DESTDIR, so the install prefix is the
 # package's own and the manual pages name the right data directory.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 include(CPack)
