@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The real larder binary in a tmux terminal, in a temporary copy of examples/:
+# choose a sample file in the picker (with the keys in one run, with the mouse
+# through xterm SGR reports in the other), type an export name, see the
+# report of the run, press Enter, and find the files written (the same as
+# larder-batch writes) and the terminal back on the shell's own screen.
+# Usage: shell_larder_tmux.sh PATH-TO-LARDER PATH-TO-LARDER-BATCH EXAMPLES-DIR.
+# Exit 77 means skipped.
+set -euo pipefail
+
+larder=$(realpath "$1") batch=$(realpath "$2") examples=$(realpath "$3")
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+
+work=$(mktemp -d)
+socket=$work/tmux.socket
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tm capture-pane -p -t larder 2>/dev/null || true
+  exit 1
+}
+
+screen_has() { tm capture-pane -p -t larder | grep -qF -- "$1"; }
+
+# Waits up to $2 seconds (default 10) for a text on the screen.
+wait_for() {
+  local text=$1 limit=${2:-10} tries
+  for ((tries = limit * 10; tries > 0; tries--)); do
+    screen_has "$text" && return 0
+    sleep 0.1
+  done
+  fail "\"$text\" did not appear within $limit seconds"
+}
+
+# An SGR mouse report: button code, 1-based column and row, M (press or
+# motion) or m (release).
+mouse() { tm send-keys -t larder -l $'\e'"[<$1;$2;$3$4"; }
+
+# The picker lists ".." and then the files sorted by name, two to a row; the
+# position (0-based) of a file in that order.
+position_of() {
+  local names
+  names=$( (cd "$1" && ls -1) | tr '[:lower:]' '[:upper:]' | LC_ALL=C sort)
+  local index=1 name
+  for name in $names; do
+    [ "$name" = "$2" ] && {
+      echo "$index"
+      return
+    }
+    index=$((index + 1))
+  done
+  fail "$2 is not in $1"
+}
+
+# Starts larder in a fresh copy of the examples. The pane first prints a
+# line of its own, so the shell's screen can be recognised afterwards; after
+# the program it writes down the exit code and the terminal modes.
+start() {
+  local dir=$work/$1
+  rm -rf "$dir"
+  cp -r "$examples" "$dir"
+  tm kill-server 2>/dev/null || true
+  rm -f "$work/rc" "$work/stty"
+  tm new-session -d -s larder -x 80 -y 25 \
+    "cd '$dir'; echo 'shell screen before larder'; \
+     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 '$larder';
+     echo \$? >'$work/rc'; stty -a >'$work/stty'; exec sleep 600"
+  tm set-option -t larder remain-on-exit on >/dev/null
+  wait_for "Select Qbook file by pressing Enter or by inputting the file name."
+  wait_for "Press F1 to see a list of the sorting keys and features."
+  wait_for "MEASURE.TXT"
+}
+
+# Types the export name and checks the report lines, then presses Enter and
+# checks the program's end and the files against larder-batch's.
+finish() {
+  local dir=$work/$1 input=$2 export=$3
+  shift 3
+  wait_for "Found Input file C:"
+  screen_has "$input" || fail "the found line does not name $input"
+  wait_for "Export File Name?"
+  tm send-keys -t larder -l "$export"
+  tm send-keys -t larder Enter
+  wait_for "Finished"
+  local line
+  for line in "$@"; do
+    screen_has "$line" || fail "no line \"$line\""
+  done
+  wait_for "Press ENTER to continue."
+  tm send-keys -t larder Enter
+
+  local tries
+  for ((tries = 100; tries > 0; tries--)); do
+    [ -s "$work/rc" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/rc" ] || fail "the program did not end after Enter"
+  [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+
+  grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
+    fail "terminal modes not restored: $(cat "$work/stty")"
+  local flags
+  flags=$(tm display-message -p -t larder \
+    '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag}')
+  [ "$flags" = "0 1 0 0 0" ] ||
+    fail "terminal not restored (alternate screen, cursor, mouse modes): $flags"
+  screen_has "shell screen before larder" || fail "the shell's screen did not come back"
+  screen_has "Finished" && fail "the program's screen is still shown"
+
+  # The same conversion by larder-batch in another copy gives the same files.
+  local reference=$work/$1.batch
+  rm -rf "$reference"
+  cp -r "$examples" "$reference"
+  (cd "$reference" && "$batch" "$input" "$export" >/dev/null) || fail "larder-batch failed"
+  [ -s "$dir/$export" ] || fail "no export file $export"
+  local file
+  for file in "$reference"/*; do
+    cmp -s "$file" "$dir/$(basename "$file")" || fail "$(basename "$file") differs from larder-batch's"
+  done
+  [ "$(ls "$dir")" = "$(ls "$reference")" ] || fail "files differ: $(ls "$dir") / $(ls "$reference")"
+}
+
+# With the keys: Down moves a row (two entries), Right one entry, Enter chooses.
+start keys
+at=$(position_of "$work/keys" SUPPERS.TXT)
+for ((i = 0; i < at / 2; i++)); do tm send-keys -t larder Down; done
+((at % 2 == 1)) && tm send-keys -t larder Right
+tm send-keys -t larder Enter
+finish keys SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT" \
+  "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
+
+# With the mouse: the first report places the pointer, pushing it six
+# columns right moves the bar one entry, a left click chooses.
+start mouse
+at=$(position_of "$work/mouse" BAKING.TXT)
+[ "$at" = 1 ] || fail "BAKING.TXT is not next to \"..\""
+mouse 35 40 13 M
+sleep 0.5
+mouse 35 46 13 M
+sleep 0.5
+mouse 0 46 13 M
+sleep 0.3
+mouse 0 46 13 m
+finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
+  "Created double column recipe file QB2COL.TXT"
+
+echo "PASS: larder in tmux"
