@@ -50,7 +50,9 @@ struct Display {
   std::vector<std::uint8_t> latest; // the cells last given to show()
   int latest_rows = 0;
   host::CursorState latest_cursor;
-  std::vector<int> painted; // what stdscr holds, -1 where it must be painted again
+  std::vector<std::uint8_t> painted; // the cells stdscr holds
+  bool stale = true;                 // stdscr must be painted whole
+  int cursor_row = -1, cursor_column = -1;
   bool notice = false;
   CursorStyle style = CursorStyle::unknown;
 };
@@ -234,7 +236,7 @@ void enter_screen() {
 void repaint_all() {
   clearok(curscr, TRUE);
   werase(stdscr);
-  d.painted.assign(d.painted.size(), -1);
+  d.stale = true;
   d.notice = false;
   d.style = CursorStyle::unknown;
   if (d.latest_rows > 0)
@@ -279,6 +281,17 @@ void close_terminal() {
 
 } // namespace
 
+QuietSignals::QuietSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) sigaddset(&set, signal);
+  sigprocmask(SIG_BLOCK, &set, &old);
+}
+
+QuietSignals::~QuietSignals() {
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 bool start() {
   if (d.state != State::not_started) return d.state == State::running;
   d.state = State::unavailable;
@@ -315,6 +328,7 @@ bool start() {
   background();
   werase(stdscr);
   d.painted.clear();
+  d.stale = true;
   d.latest.clear();
   d.latest_rows = 0;
   d.notice = false;
@@ -341,38 +355,42 @@ bool too_small() {
 
 void show(const std::uint8_t* cells, int rows, const host::CursorState& cursor) {
   if (!started()) return;
-  const std::size_t count = static_cast<std::size_t>(rows) * columns;
-  if (cells != d.latest.data()) d.latest.assign(cells, cells + count * 2);
+  const std::size_t bytes = static_cast<std::size_t>(rows) * columns * 2;
+  if (cells != d.latest.data() &&
+      (d.latest.size() != bytes || std::memcmp(cells, d.latest.data(), bytes) != 0))
+    d.latest.assign(cells, cells + bytes);
   d.latest_rows = rows;
   d.latest_cursor = cursor;
-  if (d.painted.size() != count) d.painted.assign(count, -1);
   if (COLS < columns || LINES < rows) {
-    if (!d.notice) show_notice(rows);
+    if (!d.notice) {
+      QuietSignals quiet;
+      show_notice(rows);
+    }
     d.notice = true;
-    d.painted.assign(count, -1);
+    d.stale = true;
     return;
   }
   if (d.notice) {
     werase(stdscr);
     d.notice = false;
-  }
-  bool changed = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int cell = cells[2 * i] | cells[2 * i + 1] << 8;
-    if (d.painted[i] == cell) continue;
-    put_cell(static_cast<int>(i / columns), static_cast<int>(i % columns), cells[2 * i],
-             cells[2 * i + 1]);
-    d.painted[i] = cell;
-    changed = true;
+    d.stale = true;
   }
   const CursorStyle style = !cursor.visible          ? CursorStyle::hidden
                             : cursor.start_line >= 5 ? CursorStyle::underline
                                                      : CursorStyle::block;
-  changed = changed || style != d.style;
-  int row, column;
-  getyx(curscr, row, column);
-  if (cursor.visible && (row != cursor.row || column != cursor.column)) changed = true;
-  if (!changed) return;
+  const bool cursor_moved =
+      cursor.visible && (cursor.row != d.cursor_row || cursor.column != d.cursor_column);
+  if (!d.stale && d.painted == d.latest && style == d.style && !cursor_moved) return;
+  for (std::size_t i = 0; i < bytes; i += 2) {
+    if (!d.stale && d.painted[i] == d.latest[i] && d.painted[i + 1] == d.latest[i + 1]) continue;
+    const int cell = static_cast<int>(i / 2);
+    put_cell(cell / columns, cell % columns, d.latest[i], d.latest[i + 1]);
+  }
+  d.painted = d.latest;
+  d.stale = false;
+  d.cursor_row = cursor.row;
+  d.cursor_column = cursor.column;
+  QuietSignals quiet;
   set_cursor_visibility(style);
   wmove(stdscr, cursor.visible ? cursor.row : 0, cursor.visible ? cursor.column : 0);
   wnoutrefresh(stdscr);

@@ -12,9 +12,20 @@
 #include "platform/host.h"
 #include "platform/terminal/keys.h"
 
+#include <csignal>
 #include <cstdint>
 
 namespace terminal::display {
+
+// Holds off, while it lives, the signals whose handlers write to the
+// terminal, so they never cut into a sequence being written.
+struct QuietSignals {
+  sigset_t old;
+  QuietSignals();
+  ~QuietSignals();
+  QuietSignals(const QuietSignals&) = delete;
+  QuietSignals& operator=(const QuietSignals&) = delete;
+};
 
 // Sets the terminal up on the first call; false when there is none (no
 // controlling terminal, or a terminal type that cannot address the cursor).

@@ -41,12 +41,10 @@ constexpr int bell_after_silence_ms = 1000;
 
 constexpr std::array fatal_signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
                                       SIGABRT, SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
-// The signals whose handlers write to the terminal, held off while the
-// program itself does.
-constexpr std::array output_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
 
 struct Host {
   bool prepared = false;
+  bool tty_ready = true; // the terminal, or curses, may hold input
   std::deque<InputEvent> pending;
   terminal::keys::MouseTrack mouse;
   std::optional<bool> remote;
@@ -119,28 +117,10 @@ void prepare() {
   std::atexit(restore);
 }
 
-// Holds off the signal handlers that write to the terminal.
-struct QuietSignals {
-  sigset_t old;
-  QuietSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : output_signals) sigaddset(&set, signal);
-    sigprocmask(SIG_BLOCK, &set, &old);
-  }
-  ~QuietSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-  QuietSignals(const QuietSignals&) = delete;
-  QuietSignals& operator=(const QuietSignals&) = delete;
-};
-
 // Deals with what the signal handlers reported.
 void handle_signals() {
-  if (wake[0] >= 0) {
-    std::array<char, 64> drain;
-    while (::read(wake[0], drain.data(), drain.size()) > 0) {
-    }
-  }
-  QuietSignals quiet;
+  if (!resume_seen && !resize_seen) return;
+  terminal::display::QuietSignals quiet;
   if (resume_seen) {
     resume_seen = 0;
     resize_seen = 0;
@@ -168,11 +148,15 @@ bool take_terminal_input() {
 // timeout_ms (negative: without limit).
 void wait_for_host(int timeout_ms, bool with_terminal) {
   std::array<pollfd, 2> fds{};
-  nfds_t count = 0;
-  if (wake[0] >= 0) fds[count++] = {wake[0], POLLIN, 0};
-  const int tty = terminal::display::input_fd();
-  if (with_terminal && tty >= 0) fds[count++] = {tty, POLLIN, 0};
-  poll(fds.data(), count, timeout_ms);
+  fds[0] = {wake[0], POLLIN, 0};
+  fds[1] = {with_terminal ? terminal::display::input_fd() : -1, POLLIN, 0};
+  if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return;
+  if (fds[0].revents & POLLIN) {
+    std::array<char, 64> drain;
+    while (::read(wake[0], drain.data(), drain.size()) > 0) {
+    }
+  }
+  if (fds[1].revents) h.tty_ready = true;
 }
 
 int remaining_ms(std::uint64_t deadline) {
@@ -202,7 +186,6 @@ void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
   prepare();
   if (!terminal::display::start()) return;
   handle_signals();
-  QuietSignals quiet;
   terminal::display::show(cells, rows, cursor);
 }
 
@@ -221,9 +204,10 @@ bool wait_input(int timeout_ms, InputEvent& event) {
     handle_signals();
     // While the screen cannot be shown, keys stay in the terminal's buffer.
     const bool reading = !terminal::display::too_small();
-    if (reading) {
+    if (reading && h.tty_ready) {
       while (h.pending.empty() && take_terminal_input()) {
       }
+      h.tty_ready = !h.pending.empty();
     }
     if (!h.pending.empty()) {
       event = h.pending.front();
@@ -262,7 +246,7 @@ void tone(int hertz) {
     terminal::speaker::play(hertz);
   } else if (!h.sounding &&
              (!h.silent_since || now_ms() - *h.silent_since >= bell_after_silence_ms)) {
-    QuietSignals quiet;
+    terminal::display::QuietSignals quiet;
     terminal::display::bell();
   }
   h.sounding = true;
@@ -285,7 +269,7 @@ bool write_standard_error(std::string_view text) {
 void restore() {
   terminal::speaker::stop();
   h.sounding = false;
-  QuietSignals quiet;
+  terminal::display::QuietSignals quiet;
   terminal::display::stop();
 }
 

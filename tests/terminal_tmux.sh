@@ -1,0 +1,326 @@
+#!/usr/bin/env bash
+# The terminal backend on a real terminal: terminal-probe runs in a tmux
+# pane, the test types keys and sends mouse reports into it and reads the
+# screen back.
+# Usage: terminal_tmux.sh PATH-TO-PROBE CHECK, where CHECK is one of
+#   glyphs    code page 437 glyphs and the colours on screen
+#   fallback  the same screen in a locale without UTF-8
+#   keys      every key of the PC keyboard a terminal can send
+#   mouse     SGR mouse reports moving the pointer and pressing buttons
+#   idle      an idle program uses under 1 % of a core
+#   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored
+#   suspend   Ctrl-Z restores the terminal, resuming sets it up again
+#   small     a terminal below 80 x 25 shows a notice until enlarged
+# Exit 77 means skipped.
+set -euo pipefail
+
+probe=$1
+check=$2
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+runs=0
+tm() { tmux -S "$work/tmux-$runs.socket" -f /dev/null "$@"; }
+cleanup() {
+  for ((; runs > 0; runs--)); do tm kill-server 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tm capture-pane -p -t probe 2>/dev/null || true
+  exit 1
+}
+
+screen() { tm capture-pane -p -t probe; }
+line() { screen | sed -n "${1}p"; }
+flags() {
+  tm display-message -p -t probe \
+    '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag}'
+}
+
+# Waits up to $2 seconds (default 5) for the command $1 to succeed.
+wait_until() {
+  local tries
+  for ((tries = ${2:-5} * 50; tries > 0; tries--)); do
+    eval "$1" && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# start [WIDTH HEIGHT LOCALE MODE]: a fresh tmux server whose pane runs the
+# probe through a shell that then writes down the probe's exit status and
+# the terminal modes it left. MODE "jobs" runs it under job control, so
+# that Ctrl-Z can stop it; the shell resumes it once $work/go exists.
+start() {
+  local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain}
+  runs=$((runs + 1))
+  rm -f "$work/rc" "$work/stty" "$work/stopped" "$work/go"
+  {
+    echo '#!/usr/bin/env bash'
+    if [ "$mode" = jobs ]; then
+      echo "set -m"
+      echo "LANG=$locale LC_ALL=$locale '$probe'"
+      echo "echo \$? >'$work/stopped'; stty -a >'$work/stty'"
+      echo "until [ -e '$work/go' ]; do sleep 0.05; done"
+      echo "fg"
+    else
+      # A handler (not an ignore) keeps the shell alive after Ctrl-C.
+      echo "trap true INT"
+      echo "LANG=$locale LC_ALL=$locale '$probe'"
+    fi
+    echo "echo \$? >'$work/rc'; stty -a >'$work/stty'"
+    echo "exec sleep 600"
+  } >"$work/run"
+  chmod +x "$work/run"
+  tm new-session -d -s probe -x "$width" -y "$height" "env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY '$work/run'"
+}
+
+started() {
+  wait_until "screen | grep -q '^Probe pid'" || fail "the probe did not start"
+  pid=$(screen | sed -n 's/^Probe pid \([0-9]*\).*/\1/p')
+}
+
+# The terminal after the probe ended: the status it ended with, the modes
+# as the shell had them, the normal screen, the cursor on and no mouse mode.
+expect_restored() {
+  local status=$1
+  wait_until "[ -s '$work/rc' ]" || fail "the probe did not end"
+  [ "$(cat "$work/rc")" = "$status" ] || fail "exit status $(cat "$work/rc"), not $status"
+  for mode in icanon echo ixon; do
+    grep -qw -- "$mode" "$work/stty" || fail "terminal mode $mode not restored: $(cat "$work/stty")"
+  done
+  [ "$(flags)" = "0 1 0 0 0 0" ] || fail "terminal not restored (screen, cursor, mouse modes): $(flags)"
+  screen | grep -q '^Probe pid' && fail "the probe's screen is still shown"
+  return 0
+}
+
+# The glyph at code $1 in block $2 (0-2) of a captured screen $3.
+glyph() {
+  local row col text
+  row=$(($1 / 16 + 1))
+  col=$(($1 % 16 + $2 * 17))
+  text=$(sed -n "${row}p" <<<"$3")
+  printf '%s' "${text:col:1}"
+}
+
+check_glyphs() {
+  start
+  started
+  local plain coloured
+  plain=$(screen)
+  coloured=$(tm capture-pane -p -e -t probe)
+  while read -r code expected; do
+    for block in 0 1 2; do
+      [ "$(glyph "$((16#$code))" "$block" "$plain")" = "$expected" ] ||
+        fail "glyph ${code}h in block $block: '$(glyph "$((16#$code))" "$block" "$plain")', not '$expected'"
+    done
+  done <<'GLYPHS'
+01 ☺
+03 ♥
+11 ◄
+1E ▲
+41 A
+7F ⌂
+82 é
+B0 ░
+B3 │
+BA ║
+C4 ─
+C9 ╔
+CD ═
+D9 ┘
+DB █
+E1 ß
+F8 °
+FA ·
+FE ■
+GLYPHS
+  # The blocks' attributes 1Fh (white on blue) and CEh (blinking yellow on
+  # red), and the colour chart: every foreground in BIOS order on every
+  # background, blinking in its lower half.
+  local e=$'\e'
+  grep -qF "${e}[97m${e}[44m" <<<"$coloured" || fail "no white on blue"
+  grep -qF "${e}[5m${e}[93m${e}[41m" <<<"$coloured" || fail "no blinking yellow on red"
+  local foregrounds="0${e}[34m1${e}[32m2${e}[36m3${e}[31m4${e}[35m5${e}[33m6${e}[37m7"
+  foregrounds+="${e}[90m8${e}[94m9${e}[92mA${e}[96mB${e}[91mC${e}[95mD${e}[93mE${e}[97mF"
+  local backgrounds=(40 44 42 46 41 45 43 47)
+  for row in {1..16}; do
+    local text bg=${backgrounds[$(((row - 1) % 8))]}
+    text=$(sed -n "${row}p" <<<"$coloured")
+    grep -qF "$foregrounds" <<<"$text" || fail "row $row of the chart lacks the foregrounds"
+    ((bg == 40)) || grep -qF "${e}[30m${e}[${bg}m0" <<<"$text" || fail "row $row of the chart is not on background $bg"
+    if ((row > 8)); then
+      grep -qF "${e}[5m${e}[30m" <<<"$text" || fail "row $row of the chart does not blink"
+    fi
+  done
+  echo "PASS: glyphs and colours"
+}
+
+check_fallback() {
+  start 80 25 C
+  started
+  local so=$'\x0e' si=$'\x0f'
+  [ "$(line 9 | cut -c1-16)" = "CueaaaaceeeiiiAA" ] || fail "accented letters not as plain letters: $(line 9)"
+  # Line drawing through the terminal's alternate character set.
+  tm capture-pane -p -e -t probe | sed -n 12p | grep -qF "${so}aaaxuuukkuxkjjjk${si}" ||
+    fail "glyphs B0h-BFh not drawn as line drawing"
+  tm capture-pane -p -e -t probe | sed -n 13p | grep -qF "${so}mvwtqnttmlvwtqnv${si}" ||
+    fail "glyphs C0h-CFh not drawn as line drawing"
+  echo "PASS: screen without UTF-8"
+}
+
+check_keys() {
+  start
+  started
+  local count=0
+  type_key() { # $1: what to send (tmux key name, or -l TEXT), $2 the code expected
+    count=$((count + 1))
+    if [ "$1" = "-l" ]; then tm send-keys -t probe -l "$2"; shift; else tm send-keys -t probe "$1"; fi
+    wait_until "[ \"\$(line 18)\" = 'Key $count: $2' ]" 3 || fail "key $1: $(line 18), expected Key $count: $2"
+  }
+  local -a table=(
+    Up "00 48" Down "00 50" Left "00 4B" Right "00 4D" Home "00 47" End "00 4F"
+    PPage "00 49" NPage "00 51" IC "00 52" DC "00 53"
+    C-Home "00 77" C-End "00 75" C-PPage "00 84" C-NPage "00 76" C-Left "00 73" C-Right "00 74"
+    BTab "00 0F" BSpace "08" Tab "09" Enter "0D" Escape "1B"
+    a "61" Z "5A" C-a "01" C-s "13" C-q "11"
+    M-- "00 82" M-= "00 83"
+  )
+  local n letter codes
+  for n in {1..12}; do
+    codes=(3B 3C 3D 3E 3F 40 41 42 43 44 85 86 54 55 56 57 58 59 5A 5B 5C 5D 87 88
+      5E 5F 60 61 62 63 64 65 66 67 89 8A 68 69 6A 6B 6C 6D 6E 6F 70 71 8B 8C)
+    table+=("F$n" "00 ${codes[n - 1]}" "S-F$n" "00 ${codes[n + 11]}")
+    table+=("C-F$n" "00 ${codes[n + 23]}" "M-F$n" "00 ${codes[n + 35]}")
+  done
+  local letters=abcdefghijklmnopqrstuvwxyz
+  codes=(1E 30 2E 20 12 21 22 23 17 24 25 26 32 31 18 19 10 13 1F 14 16 2F 11 2D 15 2C)
+  for n in {0..25}; do table+=("M-${letters:n:1}" "00 ${codes[n]}"); done
+  codes=(81 78 79 7A 7B 7C 7D 7E 7F 80)
+  for n in {0..9}; do table+=("M-$n" "00 ${codes[n]}"); done
+  for ((n = 0; n < ${#table[@]}; n += 2)); do type_key "${table[n]}" "${table[n + 1]}"; done
+  # Typed characters beyond ASCII arrive as their code page 437 byte; one
+  # the code page lacks is dropped.
+  type_key -l é "82"
+  type_key -l ü "81"
+  tm send-keys -t probe -l "€"
+  type_key x "78"
+  echo "PASS: $count keys"
+}
+
+check_mouse() {
+  start
+  started
+  local count=1 # the probe shows the pointer's first place as change 1
+  report() { # $1: SGR report, $2 the mouse state expected
+    count=$((count + ${3:-1}))
+    tm send-keys -t probe -l $'\e[<'"$1"
+    wait_until "[ \"\$(line 19)\" = 'Mouse $count: $2' ]" 3 || fail "report $1: $(line 19), expected Mouse $count: $2"
+  }
+  report "35;10;5M" "column 40 row 12 buttons 0 presses 0 0" 0 # the first report only places it
+  report "35;13;7M" "column 43 row 14 buttons 0 presses 0 0"
+  report "0;13;7M" "column 43 row 14 buttons 1 presses 1 0"
+  report "32;15;6M" "column 45 row 13 buttons 1 presses 1 0"
+  report "0;15;6m" "column 45 row 13 buttons 0 presses 1 0"
+  report "2;15;6M" "column 45 row 13 buttons 2 presses 1 1"
+  report "2;15;6m" "column 45 row 13 buttons 0 presses 1 1"
+  report "35;1;1M" "column 31 row 8 buttons 0 presses 1 1"
+  report "35;90;30M" "column 79 row 24 buttons 0 presses 1 1" # held at the screen's edge
+  echo "PASS: mouse"
+}
+
+check_idle() {
+  start
+  started
+  local before after used
+  read -r before _ </proc/"$pid"/schedstat
+  sleep 5
+  read -r after _ </proc/"$pid"/schedstat
+  used=$((after - before)) # nanoseconds on a core in 5 s
+  echo "idle probe: $(awk -v n="$used" 'BEGIN { printf "%.1f ms of CPU in 5 s, %.2f %% of a core", n / 1e6, n / 5e7 }')"
+  ((used < 50000000)) || fail "an idle probe used $((used / 1000000)) ms of CPU in 5 s (1 % is 50 ms)"
+  echo "PASS: idle"
+}
+
+check_signals() {
+  start
+  started
+  kill -TERM "$pid"
+  expect_restored 143
+  start
+  started
+  tm send-keys -t probe C-c
+  expect_restored 130
+  start
+  started
+  kill -HUP "$pid"
+  expect_restored 129
+  start
+  started
+  tm send-keys -t probe C-x
+  expect_restored 0
+  echo "PASS: signals"
+}
+
+check_suspend() {
+  start 80 25 C.UTF-8 jobs
+  started
+  tm send-keys -t probe C-z
+  wait_until "[ -s '$work/stopped' ]" || fail "Ctrl-Z did not stop the probe"
+  [ "$(cat "$work/stopped")" = 148 ] || fail "stopped with status $(cat "$work/stopped")"
+  for mode in icanon echo; do
+    grep -qw -- "$mode" "$work/stty" || fail "terminal mode $mode not restored while stopped"
+  done
+  [ "$(flags)" = "0 1 0 0 0 0" ] || fail "terminal not restored while stopped: $(flags)"
+  touch "$work/go"
+  wait_until "screen | grep -q '^Probe pid'" || fail "no screen after resuming"
+  [ "$(flags)" = "1 1 1 0 0 1" ] || fail "terminal not set up again after resuming: $(flags)"
+  local text
+  text=$(line 2)
+  [ "${text:0:16}" = "►◄↕‼¶§▬↨↑↓→←∟↔▲▼" ] || fail "the screen was not repainted"
+  tm send-keys -t probe F5
+  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3F' ]" || fail "no keys after resuming: $(line 18)"
+  tm send-keys -t probe C-x
+  expect_restored 0
+  echo "PASS: suspend"
+}
+
+check_small() {
+  start 70 20
+  wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
+  screen | grep -qF "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
+  tm send-keys -t probe F2 # waits in the terminal until it can be seen
+  tm resize-window -t probe -x 80 -y 25
+  started
+  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3C' ]" || fail "the key typed meanwhile was lost: $(line 18)"
+  screen | grep -q "too small" && fail "the notice stayed"
+  tm resize-window -t probe -x 100 -y 30
+  wait_until "[ \"\$(screen | wc -l)\" = 30 ]" || fail "no resize"
+  sleep 0.3
+  local text
+  text=$(line 1)
+  [ "${text:0:17}" = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼ " ] || fail "the screen is not in the top-left corner"
+  [ -z "$(screen | sed -n '26,30p' | tr -d ' ')" ] || fail "the screen reaches beyond 25 rows"
+  while IFS= read -r text; do
+    [ -z "${text:80}" ] || fail "the screen reaches beyond 80 columns: $text"
+  done < <(screen)
+  tm resize-window -t probe -x 79 -y 25
+  wait_until "screen | grep -qF 'The terminal is too small: 79 x 25.'" || fail "no notice after shrinking"
+  echo "PASS: small terminal"
+}
+
+case $check in
+glyphs | fallback | keys | mouse | idle | signals | suspend | small) "check_$check" ;;
+*)
+  echo "unknown check: $check"
+  exit 2
+  ;;
+esac
