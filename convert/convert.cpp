@@ -32,7 +32,7 @@ enum ScanState : std::int16_t {
 Str<80> end_line;
 Str<80> blank_line;
 ScanState scan_state = seek_begin;
-std::int16_t recipe_number = 0;
+std::int32_t recipe_number = 0;
 BlockLines block_lines;
 RecipeBuffer recipe;
 MeasureTable measure_table;
@@ -70,7 +70,7 @@ void body_line_steps() {
   }
 }
 
-void write_console_line(std::string_view text, std::int16_t number) {
+void write_console_line(std::string_view text, std::int32_t number) {
   platform::console::write_line(std::string(text) + std::to_string(number));
 }
 

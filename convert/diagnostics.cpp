@@ -32,7 +32,7 @@ void report(std::string_view title_line, std::string_view log_message, int logge
   platform::console::write_line(console_line);
 }
 
-void report_truncation(std::string_view title_line, std::int16_t recipe_number,
+void report_truncation(std::string_view title_line, std::int32_t recipe_number,
                        std::string_view log_message, std::string_view console_line,
                        std::int16_t item_number, std::int16_t& item_count,
                        std::int16_t& line_length, Str<80>& line) {
@@ -47,24 +47,24 @@ void report_truncation(std::string_view title_line, std::int16_t recipe_number,
 
 } // namespace
 
-void report_no_ingredients(std::string_view title_line, std::int16_t recipe_number) {
+void report_no_ingredients(std::string_view title_line, std::int32_t recipe_number) {
   report(title_line, "  No ingredients found or bad layout. ", recipe_number,
          "Warning, No ingredients found. " + std::to_string(recipe_number));
 }
 
-void report_long_quantity(std::string_view title_line, std::int16_t recipe_number) {
+void report_long_quantity(std::string_view title_line, std::int32_t recipe_number) {
   report(title_line, "  Quantity longer then seven columns. ", recipe_number,
          "Quantity longer then seven columns. " + std::to_string(recipe_number));
 }
 
-void report_too_many_ingredients(std::string_view title_line, std::int16_t recipe_number,
+void report_too_many_ingredients(std::string_view title_line, std::int32_t recipe_number,
                                  std::int16_t item_number, std::int16_t& item_count,
                                  std::int16_t& line_length, Str<80>& line) {
   report_truncation(title_line, recipe_number, " Too many Ingredients Truncating ",
                     "Too many Ingredients, truncating", item_number, item_count, line_length, line);
 }
 
-void report_too_many_direction_lines(std::string_view title_line, std::int16_t recipe_number,
+void report_too_many_direction_lines(std::string_view title_line, std::int32_t recipe_number,
                                      std::int16_t item_number, std::int16_t& item_count,
                                      std::int16_t& line_length, Str<80>& line) {
   report_truncation(title_line, recipe_number, " Truncating directions ",

@@ -20,18 +20,18 @@ inline constexpr std::string_view truncation_marker = "             ***Truncatin
 
 // title_line is the recipe's "     Title: ..." header line; recipe_number
 // already counts the current recipe.
-void report_no_ingredients(std::string_view title_line, std::int16_t recipe_number);
-void report_long_quantity(std::string_view title_line, std::int16_t recipe_number);
+void report_no_ingredients(std::string_view title_line, std::int32_t recipe_number);
+void report_long_quantity(std::string_view title_line, std::int32_t recipe_number);
 
 // item_number is the new count that is one too many; recipe_number does not
 // count the current recipe yet, so the log shows recipe_number + 1. Unless a
 // truncation was already reported for the recipe, reports it, sets item_count
 // to item_number - 1, line to truncation_marker and line_length to its
 // length; otherwise changes nothing.
-void report_too_many_ingredients(std::string_view title_line, std::int16_t recipe_number,
+void report_too_many_ingredients(std::string_view title_line, std::int32_t recipe_number,
                                  std::int16_t item_number, std::int16_t& item_count,
                                  std::int16_t& line_length, Str<80>& line);
-void report_too_many_direction_lines(std::string_view title_line, std::int16_t recipe_number,
+void report_too_many_direction_lines(std::string_view title_line, std::int32_t recipe_number,
                                      std::int16_t item_number, std::int16_t& item_count,
                                      std::int16_t& line_length, Str<80>& line);
 

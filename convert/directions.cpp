@@ -38,7 +38,7 @@ bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
           recipe.prev_letter_column == recipe.name_column);
 }
 
-void move_pending_lines(RecipeBuffer& recipe, std::int16_t recipe_number) {
+void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
   Str<80> moved[max_pending];
   const int moved_count = recipe.pending_count;
   for (int i = 0; i < moved_count; ++i) moved[i] = recipe.direction(recipe.pending_lines[i]);
@@ -54,7 +54,7 @@ void move_pending_lines(RecipeBuffer& recipe, std::int16_t recipe_number) {
 }
 
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
-                          std::int16_t recipe_number) {
+                          std::int32_t recipe_number) {
   const auto number = static_cast<std::int16_t>(recipe.direction_count + 1);
   bool stored = true;
   if (number > max_directions) {

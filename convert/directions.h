@@ -22,7 +22,7 @@ bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe);
 
 // Moves the pending direction lines, oldest first, into the ingredient list
 // as rows with a blank quantity and measure.
-void move_pending_lines(RecipeBuffer& recipe, std::int16_t recipe_number);
+void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number);
 
 // Stores the line trimmed (line_length becomes its length), closes the
 // ingredient list on a long line or a "DIRECTIONS" heading, and keeps a short
@@ -30,7 +30,7 @@ void move_pending_lines(RecipeBuffer& recipe, std::int16_t recipe_number);
 // the 201st becomes the truncation marker in line 200 (reported once per
 // recipe); later surplus lines are not stored.
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
-                          std::int16_t recipe_number);
+                          std::int32_t recipe_number);
 
 // Writes the direction lines, leaving out an empty line that is followed by
 // another empty line or by the end.

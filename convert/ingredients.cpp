@@ -120,7 +120,7 @@ void read_measure_table(platform::TextFile& measure_file, MeasureTable& table) {
   }
 }
 
-IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int16_t recipe_number) {
+IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_number) {
   const auto number = static_cast<std::int16_t>(recipe.ingredient_count + 1);
   IngredientEntry* row = &dropped_row;
   if (number <= max_ingredients) {
@@ -144,7 +144,7 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int16_t recipe_nu
 }
 
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
-                         std::int16_t recipe_number) {
+                         std::int32_t recipe_number) {
   Str<255> head, rest;
   split_at_width(text, head, rest, ingredient_text_width, false);
   row.text = head;
@@ -158,7 +158,7 @@ void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string
 }
 
 void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
-                           const MeasureTable& table, std::int16_t recipe_number) {
+                           const MeasureTable& table, std::int32_t recipe_number) {
   apply_dash_fix(line, patterns);
   if (recipe.pending_count > 0) move_pending_lines(recipe, recipe_number);
   IngredientEntry& row = add_ingredient_row(recipe, recipe_number);

@@ -39,17 +39,17 @@ void read_measure_table(platform::TextFile& measure_file, MeasureTable& table);
 // pending direction lines into the list first. recipe_number counts the
 // recipes routed before this one.
 void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
-                           const MeasureTable& table, std::int16_t recipe_number);
+                           const MeasureTable& table, std::int32_t recipe_number);
 
 // Adds a row with a blank quantity and measure and returns it. The row that
 // would be the 91st turns row 90 into the truncation marker row (reported
 // once per recipe); it and every later row are dropped: the returned row is
 // then a scratch row that is never written.
-IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int16_t recipe_number);
+IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_number);
 
 // Puts the text into the row, cut at a blank before column 29, and the rest
 // into continuation rows whose text starts with "-".
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
-                         std::int16_t recipe_number);
+                         std::int32_t recipe_number);
 
 } // namespace convert

@@ -116,6 +116,20 @@ TEST_F(Driver, RoutesEachRecipeAndNumbersThemAll) {
                                       "Title: Wide  Quantity longer then seven columns. 3"}));
 }
 
+// A collection of more recipes than a 16-bit count holds goes on numbering
+// them upwards.
+TEST_F(Driver, NumbersRecipesPast32767) {
+  Lines input;
+  for (int n = 0; n < 32768; ++n) {
+    const Lines block = recipe({"3 eggs"});
+    input.insert(input.end(), block.begin(), block.end());
+  }
+  const auto result = convert_input(testing::kitchen_measures(), crlf(input));
+  ASSERT_EQ(result.exit_code, -1) << scripted::describe(result);
+  EXPECT_TRUE(result.standard_output.ends_with("Recipe processed 32767\nRecipe processed 32768\n"));
+  EXPECT_EQ(read_lines("OUT.MMF").rbegin()[7], header + " 32768");
+}
+
 TEST_F(Driver, FindsTheFrameWhereverTheMarkersStand) {
   struct Case {
     const char* what;
