@@ -6,15 +6,34 @@
 #include "shell/run/conversion_run.h"
 #include "shell/shared/shared.h"
 
+#include <initializer_list>
 #include <string_view>
 
 namespace shell {
 
 namespace {
 
+constexpr std::string_view usage_line = "usage: larder-batch INPUT EXPORT";
+
 [[noreturn]] void usage_error(std::string_view why) {
-  host::write_standard_error(std::string(why) + "usage: larder-batch INPUT EXPORT\n");
+  host::write_standard_error(std::string(why) + std::string(usage_line) + "\n");
   platform::exit_program(2);
+}
+
+[[noreturn]] void show_help() {
+  for (const std::string_view line : std::initializer_list<std::string_view>{
+           usage_line,
+           "Converts the QBook export file INPUT into the Meal-Master file EXPORT, with",
+           "the measure table MEASURE.TXT, all in the current directory. Recipes that",
+           "cannot be converted cleanly go to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT,",
+           "their problems to ERRORS.TXT.",
+           "Exit status: 0 converted, 1 not converted, 2 wrong command line.",
+           "  --help     show this help",
+           "  --version  show the version",
+           "See larder-batch(1).",
+       })
+    platform::console::write_line(line);
+  platform::exit_program(0);
 }
 
 // A name longer than the field that holds it would be cut and then name
@@ -28,6 +47,11 @@ bool fits(std::string_view name) {
 void run_batch(int argc, char** argv) {
   platform::console::use_standard_output();
   reset_shared_state();
+  if (argc == 2 && argv[1] == std::string_view("--help")) show_help();
+  if (argc == 2 && argv[1] == std::string_view("--version")) {
+    platform::console::write_line("larder-batch " LARDER_VERSION);
+    platform::exit_program(0);
+  }
   if (argc != 3) usage_error("");
   const std::string_view input = argv[1], output = argv[2];
   if (!fits(input) || !fits(output)) usage_error("larder-batch: empty or over-long file name\n");

@@ -3,7 +3,8 @@
 // standard output. Exit codes: 0 after a conversion, 1 when it could not run
 // (a file that could not be opened, or a name refused because the run would
 // destroy a file), 2 for a wrong command line, and the run-time error number
-// after a fatal I/O error.
+// after a fatal I/O error. "larder-batch --help" and "larder-batch --version"
+// print the usage and the version to standard output and exit 0.
 #pragma once
 
 namespace shell {
