@@ -3,7 +3,8 @@
 # Usage: terminal_audio.sh PATH-TO-PROBE PATH-TO-WAV-CHECK CHECK, where
 # CHECK is one of
 #   recorded  two tones played into a private sound server's null sink,
-#             recorded from its monitor and measured (pitch, length, pause)
+#             recorded from its monitor and measured (pitch, length, pause);
+#             none played in a remote session
 #   silent    without an audio device: no sound, no message, no delay, and
 #             the terminal bell for a tone after a second of silence
 # Exit 77 means skipped.
@@ -70,6 +71,9 @@ check_recorded() {
   wait_until '[ -n "$(pactl list short source-outputs)" ]' 100 || fail "the recorder did not start"
   # A stream opened within about two seconds of the server's start stalls.
   sleep 3
+  # Over SSH a sound would play at the far machine: the tune must not be
+  # recorded then, only the second time.
+  SSH_CONNECTION="192.0.2.1 50000 192.0.2.2 22" play || fail "the probe failed: $(cat "$work/err")"
   play || fail "the probe failed: $(cat "$work/err")"
   sleep 0.3
   kill -INT "$recorder"

@@ -71,7 +71,7 @@ struct Case {
   const char* keys;
 };
 
-TEST(Keys, CharactersAreTheKeysTyped) {
+TEST(TerminalKeys, CharactersAreTheKeysTyped) {
   const Case cases[] = {
       {"letter", {ch('a')}, "61 1E"},
       {"capital", {ch('A')}, "41 1E"},
@@ -93,7 +93,7 @@ TEST(Keys, CharactersAreTheKeysTyped) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.what;
 }
 
-TEST(Keys, EscapeAloneAndWithAlt) {
+TEST(TerminalKeys, EscapeAloneAndWithAlt) {
   const Case cases[] = {
       {"Esc", {ch(27)}, "1B 01"},
       {"Esc twice", {ch(27), ch(27)}, "1B 01 | 1B 01"},
@@ -116,7 +116,7 @@ TEST(Keys, EscapeAloneAndWithAlt) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.what;
 }
 
-TEST(Keys, CursesKeyCodes) {
+TEST(TerminalKeys, CursesKeyCodes) {
   const Case cases[] = {
       {"Up", {fn(KEY_UP)}, "00 48"},
       {"Down", {fn(KEY_DOWN)}, "00 50"},
@@ -163,7 +163,7 @@ TEST(Keys, CursesKeyCodes) {
 
 // Sequences the terminfo entry does not describe reach the decoder as
 // characters.
-TEST(Keys, SequencesOfOtherTerminals) {
+TEST(TerminalKeys, SequencesOfOtherTerminals) {
   const Case cases[] = {
       {"Up", text("\033[A"), "00 48"},
       {"Up in keypad mode", text("\033OA"), "00 48"},
@@ -191,7 +191,7 @@ TEST(Keys, SequencesOfOtherTerminals) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.what;
 }
 
-TEST(Mouse, ReportsMoveThePointerByTheirDifference) {
+TEST(TerminalMouse, ReportsMoveThePointerByTheirDifference) {
   MouseTrack mouse;
   const Case steps[] = {
       {"first report: only the place", text("\033[<35;10;5M"), ""},

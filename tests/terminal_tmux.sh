@@ -7,6 +7,7 @@
 #   fallback  the same screen in a locale without UTF-8
 #   keys      every key of the PC keyboard a terminal can send
 #   mouse     SGR mouse reports moving the pointer and pressing buttons
+#   cursor    the BIOS cursor's place and shapes (underline, block, hidden)
 #   idle      an idle program uses under 1 % of a core
 #   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
@@ -237,6 +238,34 @@ check_mouse() {
   echo "PASS: mouse"
 }
 
+# The cursor as tmux shows it: "0" when hidden, else "1 COLUMN ROW".
+cursor() {
+  local seen
+  seen=$(tm display-message -p -t probe '#{cursor_flag} #{cursor_x} #{cursor_y}')
+  [ "${seen%% *}" = 0 ] && seen=0
+  echo "$seen"
+}
+
+check_cursor() {
+  start
+  tm pipe-pane -t probe -o "cat >'$work/output'"
+  started
+  # After key 1 a half block (a block on the terminal), after key 2 none,
+  # after key 3 an underline; always after the text of the key's line.
+  local -a expected=("1 12 17" "0" "1 12 17")
+  local count
+  for count in 1 2 3; do
+    tm send-keys -t probe Up
+    wait_until "[ \"\$(line 18)\" = 'Key $count: 00 48' ]" || fail "key $count not read"
+    wait_until "[ \"\$(cursor)\" = '${expected[count - 1]}' ]" ||
+      fail "cursor after key $count: $(cursor), expected ${expected[count - 1]}"
+  done
+  local e=$'\e' output
+  output=$(cat "$work/output")
+  [[ $output == *"${e}[1 q"*"${e}[3 q"* ]] || fail "the cursor shapes were not sent (block, then underline)"
+  echo "PASS: cursor"
+}
+
 check_idle() {
   start
   started
@@ -297,10 +326,17 @@ check_small() {
   start 70 20
   wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
   screen | grep -qF "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
-  tm send-keys -t probe F2 # waits in the terminal until it can be seen
+  # A key typed meanwhile waits until the screen can be seen; the mouse is
+  # not followed.
+  tm send-keys -t probe F2
+  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;20;5M'
+  sleep 0.2
   tm resize-window -t probe -x 80 -y 25
   started
   wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3C' ]" || fail "the key typed meanwhile was lost: $(line 18)"
+  sleep 0.3
+  [ "$(line 19)" = "Mouse 1: column 40 row 12 buttons 0 presses 0 0" ] ||
+    fail "the mouse moved while the screen could not be seen: $(line 19)"
   screen | grep -q "too small" && fail "the notice stayed"
   tm resize-window -t probe -x 100 -y 30
   wait_until "[ \"\$(screen | wc -l)\" = 30 ]" || fail "no resize"
@@ -318,7 +354,7 @@ check_small() {
 }
 
 case $check in
-glyphs | fallback | keys | mouse | idle | signals | suspend | small) "check_$check" ;;
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small) "check_$check" ;;
 *)
   echo "unknown check: $check"
   exit 2

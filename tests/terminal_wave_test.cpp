@@ -28,7 +28,7 @@ std::vector<std::int16_t> render(const std::vector<terminal_test::Note>& tune) {
   return samples;
 }
 
-TEST(Wave, TonesHaveTheirPitchAndLength) {
+TEST(TerminalWave, TonesHaveTheirPitchAndLength) {
   const char* tunes[] = {
       "0:50,988:300,0:100,784:300,0:50",
       "0:20,1175:200,587:200,880:400,0:20", // pitch changes without a pause
@@ -45,7 +45,7 @@ TEST(Wave, TonesHaveTheirPitchAndLength) {
   }
 }
 
-TEST(Wave, StartsAndStopsWithoutClicks) {
+TEST(TerminalWave, StartsAndStopsWithoutClicks) {
   const auto samples = render(terminal_test::parse_notes("0:10,988:100,0:20"));
   const std::size_t start = 10 * sample_rate / 1000, stop = 110 * sample_rate / 1000;
   const auto largest = [&](std::size_t from, std::size_t to) {
@@ -63,7 +63,7 @@ TEST(Wave, StartsAndStopsWithoutClicks) {
   EXPECT_EQ(largest(stop + 96, samples.size()), 0);
 }
 
-TEST(Wave, KeepsThePhaseWhenThePitchChanges) {
+TEST(TerminalWave, KeepsThePhaseWhenThePitchChanges) {
   // Without a pause the wave goes on from where it was: no sample jumps
   // further than the square wave's own edges do.
   const auto samples = render(terminal_test::parse_notes("0:10,700:50,900:50,0:10"));
@@ -77,7 +77,7 @@ TEST(Wave, KeepsThePhaseWhenThePitchChanges) {
   EXPECT_LE(jumps(change - 240, change + 240), jumps(change - 2400, change - 240) + 200);
 }
 
-TEST(Wave, SilenceIsSilent) {
+TEST(TerminalWave, SilenceIsSilent) {
   terminal::wave::Voice voice;
   std::vector<std::int16_t> samples(period_frames, 1);
   terminal::wave::render(voice, 0, samples.data(), period_frames);

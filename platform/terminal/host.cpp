@@ -132,15 +132,16 @@ void handle_signals() {
   }
 }
 
-// Decodes what the terminal holds into pending events; false when it held
-// nothing.
-bool take_terminal_input() {
+// Decodes the next input the terminal holds into pending events (only the
+// keys when without_mouse); false when it held nothing.
+bool take_terminal_input(bool without_mouse) {
   const terminal::keys::Token first = terminal::display::read_token(0);
   if (first.kind == terminal::keys::Token::Kind::none) return false;
   std::vector<InputEvent> events;
   terminal::keys::decode(first, terminal::display::read_token, terminal::display::key_name, h.mouse,
                          events);
-  h.pending.insert(h.pending.end(), events.begin(), events.end());
+  for (const InputEvent& e : events)
+    if (!without_mouse || e.kind == InputEvent::Kind::key) h.pending.push_back(e);
   return true;
 }
 
@@ -202,21 +203,18 @@ bool wait_input(int timeout_ms, InputEvent& event) {
   const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
   for (;;) {
     handle_signals();
-    // While the screen cannot be shown, keys stay in the terminal's buffer.
-    const bool reading = !terminal::display::too_small();
-    if (reading && h.tty_ready) {
-      while (h.pending.empty() && take_terminal_input()) {
-      }
-      h.tty_ready = !h.pending.empty();
-    }
-    if (!h.pending.empty()) {
+    // While the screen cannot be shown, the keys typed wait until it can,
+    // and the mouse is not followed.
+    const bool hidden = terminal::display::too_small();
+    while (h.tty_ready && (hidden || h.pending.empty())) h.tty_ready = take_terminal_input(hidden);
+    if (!hidden && !h.pending.empty()) {
       event = h.pending.front();
       h.pending.pop_front();
       return true;
     }
     const int wait = timeout_ms < 0 ? -1 : remaining_ms(deadline);
     if (wait == 0) return false;
-    wait_for_host(wait, reading);
+    wait_for_host(wait, true);
   }
 }
 

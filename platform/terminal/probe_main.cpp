@@ -4,7 +4,9 @@
 //   terminal-probe              shows the 256 glyphs in several attributes
 //                               and a colour chart, and for every key read
 //                               (platform::read_key) and every change of the
-//                               mouse driver's state (INT 33h) what arrived;
+//                               mouse driver's state (INT 33h) what arrived,
+//                               with the BIOS cursor after the key's line in
+//                               turn as underline, half block and hidden;
 //                               Ctrl-X ends it.
 //   terminal-probe tones LIST   plays LIST, "hertz:milliseconds,..." (hertz 0
 //                               is a pause), through the speaker, then prints
@@ -70,6 +72,20 @@ void draw_charts() {
   write_line(22, "Probe pid " + std::to_string(getpid()) + ". Ctrl-X ends.");
 }
 
+// Puts the BIOS cursor after the text of the key's line, shaped by the
+// number of keys read: underline, half block, hidden.
+void place_cursor(int column, long keys) {
+  static constexpr std::uint16_t shapes[] = {0x0607, 0x0407, 0x2000};
+  platform::Registers r;
+  r.ax.x = 0x0100;
+  r.cx.x = shapes[keys % 3];
+  platform::intr(0x10, r);
+  r.ax.x = 0x0200;
+  r.bx.x = 0;
+  r.dx.x = static_cast<std::uint16_t>(key_row << 8 | column);
+  platform::intr(0x10, r);
+}
+
 struct MouseSeen {
   int column = -1, row = -1, buttons = -1;
   long left_presses = 0, right_presses = 0;
@@ -99,6 +115,7 @@ void probe() {
   platform::Registers reset;
   platform::intr(0x33, reset);
   long keys = 0, mouse_changes = 0;
+  place_cursor(6, keys);
   MouseSeen mouse;
   for (;;) {
     if (platform::key_pressed()) {
@@ -106,7 +123,9 @@ void probe() {
       if (c == ctrl_x) return;
       std::string code = hex(c);
       if (c == 0) code += " " + hex(platform::read_key());
-      write_line(key_row, "Key " + std::to_string(++keys) + ": " + code);
+      const std::string line = "Key " + std::to_string(++keys) + ": " + code;
+      write_line(key_row, line);
+      place_cursor(static_cast<int>(line.size()), keys);
       continue;
     }
     const MouseSeen now = mouse_state(mouse);
