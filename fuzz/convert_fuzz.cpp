@@ -221,15 +221,19 @@ void check(const RunOutput& run) {
   if (check_export(run.files[0]) != exported)
     fail("export: records are not the processed recipes that were not set aside");
 
+  // Each block starts with its heading line; a raw line of a block may read
+  // the same, so there are at least as many such lines as blocks.
   const auto two_column = lines_of("QB2COL.TXT", run.files[1], 80);
-  std::size_t blocks = 0;
-  for (const std::string_view line : two_column)
-    if (line.starts_with(split_header)) {
-      ++blocks;
-      if (std::atoi(std::string(line.substr(split_header.size())).c_str()) < 1)
-        fail("QB2COL.TXT: split column below 1", line);
-    }
-  if (blocks != split.size()) fail("QB2COL.TXT: not one block per double-column recipe");
+  if (two_column.empty() != split.empty()) fail("QB2COL.TXT: blocks and recipes differ");
+  if (!two_column.empty()) {
+    if (!two_column[0].starts_with(split_header) ||
+        std::atoi(std::string(two_column[0].substr(split_header.size())).c_str()) < 1)
+      fail("QB2COL.TXT: first line is not a heading with a column", two_column[0]);
+    const auto headings = std::count_if(two_column.begin(), two_column.end(),
+                                        [](auto line) { return line.starts_with(split_header); });
+    if (headings < static_cast<std::ptrdiff_t>(split.size()))
+      fail("QB2COL.TXT: fewer blocks than double-column recipes");
+  }
 
   const bool reported = !text_only.empty() || !too_long.empty() ||
                         has_console_line(console, "Too many Ingredients, truncating") ||
