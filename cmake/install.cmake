@@ -16,13 +16,18 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATA
         PATTERN "*.md" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The pages name the data directory of the installation they are installed
-# into, so they are filled in at install time, when the prefix is final (a
-# DESTDIR, --prefix or the package's /usr), and compressed with -n, which
-# leaves the name and time out so the package is reproducible.
+# The manual pages name the version and the data directory. They are filled
+# in at configure time into build/man/ for reading (man -l), and again at
+# install time, when the prefix is final (--prefix, DESTDIR or the package's
+# /usr), into build/man/install/, compressed with -n, which leaves the name
+# and time out so the package is reproducible.
 find_program(LARDER_GZIP gzip)
 set(man_pages larder.1 greeter.1 larder-batch.1)
-set(man_dir ${CMAKE_BINARY_DIR}/man)
+set(LARDER_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/larder)
+foreach(page IN LISTS man_pages)
+  configure_file(${CMAKE_SOURCE_DIR}/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+set(man_dir ${CMAKE_BINARY_DIR}/man/install)
 set(compress_page "")
 set(man_suffix "")
 if(LARDER_GZIP)

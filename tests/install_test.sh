@@ -34,17 +34,22 @@ batch=$usr/bin/larder-batch
 [ "$("$batch" --version)" = "larder-batch $version" ] || fail "--version: $("$batch" --version)"
 "$batch" --help | grep -q "^usage: larder-batch INPUT EXPORT" || fail "--help has no usage line"
 
-# Every installed sample converts next to a copy of the installed table.
+# Every installed sample converts with a copy of the installed table in the
+# current directory, where the side files go too, even for an input that
+# stands in another directory.
 for sample in "$usr/share/larder"/*.TXT; do
   name=$(basename "$sample")
   [ "$name" = MEASURE.TXT ] && continue
   dir=$work/try/${name%.TXT}
-  mkdir -p "$dir"
-  cp "$usr/share/larder/MEASURE.TXT" "$sample" "$dir"/
-  (cd "$dir" && "$batch" "$name" OUT.MMF >out.log) || fail "$name: exit $? $(cat "$dir/out.log")"
+  mkdir -p "$dir/in"
+  cp "$usr/share/larder/MEASURE.TXT" "$dir"/
+  cp "$sample" "$dir/in"/
+  (cd "$dir" && "$batch" "in/$name" OUT.MMF >out.log) || fail "$name: exit $? $(cat "$dir/out.log")"
   grep -qx "Finished" "$dir/out.log" || fail "$name: no Finished line"
   grep -q "^Recipe processed " "$dir/out.log" || fail "$name: no recipe exported"
   grep -q "^------ Recipe in Meal-Master" "$dir/OUT.MMF" || fail "$name: no Meal-Master record"
+  [ -f "$dir/QB2COL.TXT" ] && [ "$(ls "$dir/in")" = "$name" ] ||
+    fail "$name: the side files are not in the current directory"
 done
 
 # A double-column recipe, fixed by putting the ingredients one per line (the
@@ -56,7 +61,7 @@ cd "$dir"
 "$batch" QB2COL.TXT X.MMF >refused.log && fail "a side file was accepted as input"
 grep -q "Rename it and start again" refused.log || fail "no reason given for the refusal"
 tr -d '\r' <QB2COL.TXT | awk '
-  NR == 1 { split_at = $NF; print "-Begin Recipe Export-"; next }
+  NR == 1 { split_at = $NF; print; next }
   /^[0-9]/ && length($0) >= split_at {
     first = substr($0, 1, split_at - 1); sub(/ +$/, "", first)
     print first; print substr($0, split_at); next }
