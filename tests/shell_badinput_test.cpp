@@ -81,8 +81,7 @@ TEST_F(BatchBadInput, InputThatIsADirectory) {
   fs::create_directory("RECIPES");
   const auto result = batch({"RECIPES", "OUT.MMF"});
   EXPECT_EQ(result.exit_code, 1) << result.standard_output << result.error_report;
-  EXPECT_NE(result.standard_output.find("Cannot open input file RECIPES"), std::string::npos)
-      << result.standard_output;
+  EXPECT_EQ(result.standard_output, "Input file not Found ! \n");
   EXPECT_EQ(result.error_report, "");
 }
 
@@ -95,8 +94,7 @@ TEST_F(BatchBadInput, InputThatCannotBeRead) {
   const auto check = [this] {
     if (::access("SECRET.TXT", R_OK) == 0) return std::string("the input can be read");
     const auto result = batch({"SECRET.TXT", "OUT.MMF"});
-    if (result.exit_code != 1 ||
-        result.standard_output.find("Cannot open input file SECRET.TXT") == std::string::npos)
+    if (result.exit_code != 1 || result.standard_output != "Input file not Found ! \n")
       return "exit code " + std::to_string(result.exit_code) + ", output:\n" +
              result.standard_output + result.error_report;
     return std::string();

@@ -361,7 +361,8 @@ struct NothingConverted {
   bool measure_present;
   const char* typed_input;
   const char* export_name;
-  const char* unopened; // the line naming the file; "{dir}" stands for the directory
+  const char* unopened; // the line naming the file ("{dir}" stands for the directory), or
+                        // empty when the not-found line has said it already
 };
 
 class LarderNothingConverted : public Larder,
@@ -377,9 +378,11 @@ TEST_P(LarderNothingConverted, SaysWhichFileAndCreatesTheOutputsEmpty) {
   std::string unopened = c.unopened;
   if (const auto at = unopened.find("{dir}"); at != std::string::npos)
     unopened.replace(at, 5, dos_dir_);
-  EXPECT_EQ(inner_rows(result.snapshots.back()),
-            wrapped({fs::exists(input) ? found(input) : "Input file not Found ! ",
-                     "Export File Name? " + export_name, unopened, press_enter}));
+  std::vector<std::string> lines = {fs::exists(input) ? found(input) : "Input file not Found ! ",
+                                    "Export File Name? " + export_name};
+  if (!unopened.empty()) lines.push_back(unopened);
+  lines.push_back(press_enter);
+  EXPECT_EQ(inner_rows(result.snapshots.back()), wrapped(lines));
   EXPECT_EQ(read("QB2COL.TXT"), "");
   if (export_name == "out.mmf") {
     EXPECT_EQ(read("out.mmf"), "");
@@ -391,8 +394,7 @@ TEST_P(LarderNothingConverted, SaysWhichFileAndCreatesTheOutputsEmpty) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LarderNothingConverted,
     ::testing::Values(
-        NothingConverted{"MissingInput", true, "NOPE.TXT", "out.mmf",
-                         "Cannot open input file {dir}NOPE.TXT"},
+        NothingConverted{"MissingInput", true, "NOPE.TXT", "out.mmf", ""},
         NothingConverted{"NoMeasureTable", false, "PIE.TXT", "out.mmf", "Cannot open MEASURE.TXT"},
         NothingConverted{"ExportInMissingDirectory", true, "PIE.TXT", "NODIR\\out.mmf",
                          "Cannot create export file NODIR\\out.mmf"}),

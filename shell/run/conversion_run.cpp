@@ -87,11 +87,15 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c = 
   return std::string(a) + std::string(b) + std::string(c);
 }
 
-// Opens a file, or names it on the console.
+// Whether the input could be opened when the run announced it; a missing
+// input has been reported then and is not named again.
+bool input_found = false;
+
+// Opens a file, or names it on the console when told to.
 bool open_or_say(bool writing, platform::TextFile& file, std::string_view name,
-                 std::string_view what) {
+                 std::string_view what, bool name_failure = true) {
   const bool opened = writing ? open_for_writing(file, name) : open_for_reading(file, name);
-  if (!opened) say(joined(writing ? "Cannot create " : "Cannot open ", what, name));
+  if (!opened && name_failure) say(joined(writing ? "Cannot create " : "Cannot open ", what, name));
   return opened;
 }
 
@@ -99,7 +103,7 @@ bool open_conversion_files() {
   const bool outputs = open_or_say(true, two_column_file, two_column_name, "") &&
                        open_or_say(true, export_file, export_name, "export file ");
   const bool inputs = open_or_say(false, measure_file, measure_name, "") &&
-                      open_or_say(false, input_file, input_name, "input file ");
+                      open_or_say(false, input_file, input_name, "input file ", input_found);
   return outputs && inputs;
 }
 
@@ -113,7 +117,8 @@ void close_side_file(std::int16_t opened, platform::TextFile& file, std::string_
 
 void announce_input(std::string_view name) {
   input_name = name;
-  if (open_for_reading(input_file, input_name))
+  input_found = open_for_reading(input_file, input_name);
+  if (input_found)
     say(joined("Found Input file ", input_name));
   else
     say("Input file not Found ! ");
