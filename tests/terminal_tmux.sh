@@ -12,15 +12,12 @@
 #   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
 #   small     a terminal below 80 x 25 shows a notice until enlarged
+#   none      without any terminal the probe says so and ends (no tmux needed)
 # Exit 77 means skipped.
 set -euo pipefail
 
 probe=$1
 check=$2
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
@@ -62,6 +59,10 @@ wait_until() {
 # that Ctrl-Z can stop it; the shell resumes it once $work/go exists.
 start() {
   local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain}
+  if ! command -v tmux >/dev/null; then
+    echo "SKIP: tmux is not installed"
+    exit 77
+  fi
   runs=$((runs + 1))
   rm -f "$work/rc" "$work/stty" "$work/stopped" "$work/go"
   {
@@ -353,8 +354,16 @@ check_small() {
   echo "PASS: small terminal"
 }
 
+check_none() {
+  local status=0
+  timeout 10 setsid -w "$probe" </dev/null >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 1 ] || fail "exit status $status without a terminal"
+  [ "$(cat "$work/err")" = "This program needs a terminal." ] || fail "message: $(cat "$work/err")"
+  echo "PASS: no terminal"
+}
+
 case $check in
-glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small) "check_$check" ;;
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | none) "check_$check" ;;
 *)
   echo "unknown check: $check"
   exit 2

@@ -59,13 +59,11 @@ struct Display {
 
 Display d;
 
-// What a signal handler may touch: the terminal is in the program's modes,
-// and the bytes that undo them.
+// The terminal is in the program's modes, and the bytes that undo them: what
+// leave_screen() needs in a signal handler.
 volatile std::sig_atomic_t on_screen = 0;
-int signal_fd = -1;
 std::array<char, 512> reset_bytes{};
 std::size_t reset_length = 0;
-termios signal_shell_modes{};
 
 const char* capability(const char* name) {
   const char* value = tigetstr(name);
@@ -95,17 +93,15 @@ static_assert(low_ascii.size() == 32 && high_ascii.size() == 129);
 
 // The VT100 line-drawing character standing for a glyph, or 0.
 char line_drawing(char32_t c) {
-  static constexpr std::array<std::pair<char, std::u32string_view>, 23> table = {{
+  static constexpr std::array<std::pair<char, std::u32string_view>, 25> table = {{
       {'q', U"─═"},   {'x', U"│║"},   {'l', U"┌╔╒╓"},   {'k', U"┐╗╕╖"}, {'m', U"└╚╘╙"},
       {'j', U"┘╝╛╜"}, {'t', U"├╠╞╟"}, {'u', U"┤╣╡╢"},   {'w', U"┬╦╤╥"}, {'v', U"┴╩╧╨"},
       {'n', U"┼╬╪╫"}, {'a', U"░▒▓"},  {'0', U"█▄▀▌▐■"}, {'~', U"•∙"},   {'f', U"°"},
       {'g', U"±"},    {'y', U"≤"},    {'z', U"≥"},      {'{', U"π"},    {'}', U"£"},
-      {'`', U"♦"},    {'-', U"↑▲"},   {'.', U"↓▼"},
+      {'`', U"♦"},    {'-', U"↑▲"},   {'.', U"↓▼"},     {',', U"←◄"},   {'+', U"→►"},
   }};
   for (const auto& [acs, glyphs] : table)
     if (glyphs.find(c) != std::u32string_view::npos) return acs;
-  if (c == U'←' || c == U'◄') return ',';
-  if (c == U'→' || c == U'►') return '+';
   return 0;
 }
 
@@ -245,29 +241,28 @@ void repaint_all() {
     doupdate();
 }
 
+// The controlling terminal, or standard input and output when they are one.
 bool open_terminal() {
-  d.fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (d.fd < 0) {
-    if (!isatty(0) || !isatty(1)) return false;
-    d.fd = dup(1);
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (fd < 0 && isatty(0) && isatty(1)) fd = dup(1);
+  if (fd < 0) return false;
+  const int in_fd = dup(fd);
+  d.out = fdopen(fd, "w");
+  d.in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
+  if (d.out && d.in) {
+    d.fd = fd;
+    return true;
   }
-  const int in_fd = d.fd < 0 ? -1 : dup(d.fd);
-  d.out = d.fd < 0 ? nullptr : fdopen(d.fd, "w");
-  d.in = in_fd < 0 ? nullptr : fdopen(in_fd, "r");
-  if (!d.out || !d.in) {
-    if (d.out)
-      fclose(d.out);
-    else if (d.fd >= 0)
-      close(d.fd);
-    if (d.in)
-      fclose(d.in);
-    else if (in_fd >= 0)
-      close(in_fd);
-    d.out = d.in = nullptr;
-    d.fd = -1;
-    return false;
-  }
-  return true;
+  if (d.out)
+    fclose(d.out);
+  else
+    close(fd);
+  if (d.in)
+    fclose(d.in);
+  else if (in_fd >= 0)
+    close(in_fd);
+  d.out = d.in = nullptr;
+  return false;
 }
 
 void close_terminal() {
@@ -333,8 +328,6 @@ bool start() {
   d.latest_rows = 0;
   d.notice = false;
   d.style = CursorStyle::unknown;
-  signal_fd = d.fd;
-  signal_shell_modes = d.shell_modes;
   build_reset_bytes();
   d.state = State::running;
   enter_screen();
@@ -449,16 +442,15 @@ void stop() {
   tcsetattr(d.fd, TCSADRAIN, &d.shell_modes);
   tcflush(d.fd, TCIFLUSH); // late mouse reports must not reach the shell
   close_terminal();
-  signal_fd = -1;
   d.state = State::not_started;
 }
 
 void leave_screen() {
   if (!on_screen) return;
   on_screen = 0;
-  (void)!write(signal_fd, reset_bytes.data(), reset_length);
-  tcsetattr(signal_fd, TCSADRAIN, &signal_shell_modes);
-  tcflush(signal_fd, TCIFLUSH);
+  (void)!write(d.fd, reset_bytes.data(), reset_length);
+  tcsetattr(d.fd, TCSADRAIN, &d.shell_modes);
+  tcflush(d.fd, TCIFLUSH);
 }
 
 } // namespace terminal::display

@@ -80,9 +80,9 @@ void on_fatal(int signal) {
 void on_stop(int) {
   terminal::speaker::hush();
   terminal::display::leave_screen();
-  struct sigaction ours {
-  }, dfl{};
+  struct sigaction ours;
   sigaction(SIGTSTP, nullptr, &ours);
+  struct sigaction dfl = ours;
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &dfl, nullptr);
   sigset_t stop;
@@ -96,7 +96,7 @@ void on_stop(int) {
 }
 
 void install(int signal, void (*handler)(int), bool unless_ignored) {
-  struct sigaction action {};
+  struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -192,11 +192,10 @@ void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
 
 bool wait_input(int timeout_ms, InputEvent& event) {
   prepare();
+  // Without a terminal no key can ever come: a look at what is waiting
+  // finds nothing, a wait for a key ends the program.
   if (!terminal::display::start()) {
-    if (timeout_ms >= 0) {
-      sleep_ms(timeout_ms);
-      return false;
-    }
+    if (timeout_ms == 0) return false;
     write_standard_error("This program needs a terminal.\n");
     leave(1);
   }
