@@ -264,6 +264,13 @@ check_cursor() {
   local e=$'\e' output
   output=$(cat "$work/output")
   [[ $output == *"${e}[1 q"*"${e}[3 q"* ]] || fail "the cursor shapes were not sent (block, then underline)"
+  # At the end the cursor's shape and the modes for Alt and the mouse are
+  # put back as they were.
+  tm send-keys -t probe C-x
+  expect_restored 0
+  output=$(cat "$work/output")
+  [[ $output == *"${e}[?1036h"*"${e}[?1036r"* ]] || fail "Alt as Esc was not set and restored"
+  [[ ${output##*"${e}[?1036r"} == *"${e}[2 q"* ]] || fail "the cursor shape was not restored"
   echo "PASS: cursor"
 }
 

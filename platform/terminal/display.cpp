@@ -26,8 +26,10 @@ namespace {
 constexpr int columns = 80;
 // Curses' own escape delay is a second; a lone Esc should feel instant.
 constexpr int escape_delay_ms = 25;
-constexpr const char* mouse_on = "\033[?1003h\033[?1006h";
-constexpr const char* mouse_off = "\033[?1006l\033[?1003l";
+// xterm modes: mouse reports of every motion, in SGR form; Alt sending Esc
+// before the key (saved first and restored after), so Alt-D is not "ä".
+constexpr const char* modes_on = "\033[?1003h\033[?1006h\033[?1036s\033[?1036h";
+constexpr const char* modes_off = "\033[?1036r\033[?1006l\033[?1003l";
 
 enum class State { not_started, running, unavailable };
 enum class CursorStyle { unknown, hidden, underline, block };
@@ -217,7 +219,7 @@ void show_notice(int rows) {
 }
 
 void build_reset_bytes() {
-  std::string bytes = mouse_off;
+  std::string bytes = modes_off;
   for (const char* name : {"Se", "sgr0", "cnorm", "rmkx", "rmcup"})
     if (const char* value = capability(name)) bytes += value;
   reset_length = std::min(bytes.size(), reset_bytes.size());
@@ -225,7 +227,7 @@ void build_reset_bytes() {
 }
 
 void enter_screen() {
-  emit(mouse_on);
+  emit(modes_on);
   on_screen = 1;
 }
 
@@ -433,7 +435,7 @@ void bell() {
 void stop() {
   if (!started()) return;
   if (on_screen) {
-    emit(mouse_off);
+    emit(modes_off);
     emit(capability("Se"));
     curs_set(1);
   }
