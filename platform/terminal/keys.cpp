@@ -44,24 +44,24 @@ Key function_key(int n) {
   return static_cast<Key>(static_cast<int>(Key::f1) + n - 1);
 }
 
-// Extended codes of the cursor and editing keys: plain, Shift, Ctrl, Alt
-// (0 where the keyboard has none).
+// Extended codes of the cursor and editing keys: plain (also with Shift),
+// with Ctrl, with Alt (0 where the keyboard has none).
 struct Codes {
   Key key;
-  std::uint8_t plain, shifted, control, alternate;
+  std::uint8_t plain, control, alternate;
 };
 constexpr std::array<Codes, 11> editing_codes = {{
-    {Key::home, 0x47, 0x47, 0x77, 0x97},
-    {Key::up, 0x48, 0x48, 0x8D, 0x98},
-    {Key::page_up, 0x49, 0x49, 0x84, 0x99},
-    {Key::left, 0x4B, 0x4B, 0x73, 0x9B},
-    {Key::centre, 0x4C, 0x4C, 0x8F, 0x00},
-    {Key::right, 0x4D, 0x4D, 0x74, 0x9D},
-    {Key::end, 0x4F, 0x4F, 0x75, 0x9F},
-    {Key::down, 0x50, 0x50, 0x91, 0xA0},
-    {Key::page_down, 0x51, 0x51, 0x76, 0xA1},
-    {Key::insert, 0x52, 0x52, 0x92, 0xA2},
-    {Key::del, 0x53, 0x53, 0x93, 0xA3},
+    {Key::home, 0x47, 0x77, 0x97},
+    {Key::up, 0x48, 0x8D, 0x98},
+    {Key::page_up, 0x49, 0x84, 0x99},
+    {Key::left, 0x4B, 0x73, 0x9B},
+    {Key::centre, 0x4C, 0x8F, 0x00},
+    {Key::right, 0x4D, 0x74, 0x9D},
+    {Key::end, 0x4F, 0x75, 0x9F},
+    {Key::down, 0x50, 0x91, 0xA0},
+    {Key::page_down, 0x51, 0x76, 0xA1},
+    {Key::insert, 0x52, 0x92, 0xA2},
+    {Key::del, 0x53, 0x93, 0xA3},
 }};
 
 // The scan codes of a US keyboard's character keys, row by row, unshifted
@@ -99,21 +99,16 @@ InputEvent key_event(std::uint8_t character, std::uint8_t scan) {
 // The BIOS key of a pressed key with its modifiers (Alt before Ctrl before
 // Shift, as the BIOS ranks them); scan 0 when there is none.
 InputEvent bios_key(Press press) {
+  const std::size_t variant = press.mods & alt     ? 3
+                              : press.mods & ctrl  ? 2
+                              : press.mods & shift ? 1
+                                                   : 0;
+  // F1 and F11 plain, with Shift, Ctrl and Alt; the others follow them.
+  static constexpr std::array<std::uint8_t, 4> f1 = {0x3B, 0x54, 0x5E, 0x68};
+  static constexpr std::array<std::uint8_t, 4> f11 = {0x85, 0x87, 0x89, 0x8B};
   const int n = static_cast<int>(press.key) - static_cast<int>(Key::f1) + 1;
-  if (n >= 1 && n <= 12) {
-    if (n <= 10) {
-      const int base = press.mods & alt     ? 0x68
-                       : press.mods & ctrl  ? 0x5E
-                       : press.mods & shift ? 0x54
-                                            : 0x3B;
-      return key_event(0, static_cast<std::uint8_t>(base + n - 1));
-    }
-    const int base = press.mods & alt     ? 0x8B
-                     : press.mods & ctrl  ? 0x89
-                     : press.mods & shift ? 0x87
-                                          : 0x85;
-    return key_event(0, static_cast<std::uint8_t>(base + n - 11));
-  }
+  if (n >= 1 && n <= 10) return key_event(0, static_cast<std::uint8_t>(f1[variant] + n - 1));
+  if (n == 11 || n == 12) return key_event(0, static_cast<std::uint8_t>(f11[variant] + n - 11));
   switch (press.key) {
   case Key::back_tab: return key_event(0, 0x0F);
   case Key::enter: return key_event(13, 0x1C);
@@ -122,10 +117,9 @@ InputEvent bios_key(Press press) {
   }
   for (const Codes& codes : editing_codes) {
     if (codes.key != press.key) continue;
-    const std::uint8_t code = press.mods & alt    ? codes.alternate
-                              : press.mods & ctrl ? codes.control
-                                                  : codes.plain;
-    return key_event(0, code);
+    return key_event(0, variant == 3   ? codes.alternate
+                        : variant == 2 ? codes.control
+                                       : codes.plain);
   }
   return key_event(0, 0);
 }
