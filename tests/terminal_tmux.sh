@@ -9,7 +9,8 @@
 #   mouse     SGR mouse reports moving the pointer and pressing buttons
 #   cursor    the BIOS cursor's place and shapes (underline, block, hidden)
 #   idle      an idle program uses under 1 % of a core
-#   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored
+#   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored;
+#             a terminal that goes away ends the probe
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
 #   small     a terminal below 80 x 25 shows a notice until enlarged
 #   none      without any terminal the probe says so and ends (no tmux needed)
@@ -304,6 +305,14 @@ check_signals() {
   started
   tm send-keys -t probe C-x
   expect_restored 0
+  # A terminal that goes away while its hang-up is ignored ends the probe
+  # all the same (rather than leaving it to wait for keys that cannot come).
+  runs=$((runs + 1))
+  tm new-session -d -s probe -x 80 -y 25 "bash -c \"trap '' HUP; exec '$probe'\""
+  tm new-window -d -t probe "sleep 600" # keeps the server when the probe's pane goes
+  started
+  tm kill-pane -t probe:0
+  wait_until "[ ! -e /proc/$pid ]" || fail "the probe went on without its terminal"
   echo "PASS: signals"
 }
 

@@ -146,7 +146,8 @@ bool take_terminal_input(bool without_mouse) {
 }
 
 // Waits for the terminal (when with_terminal) or a signal, at most
-// timeout_ms (negative: without limit).
+// timeout_ms (negative: without limit). A terminal that has gone away (its
+// hang-up ignored) ends the program as the hang-up would have.
 void wait_for_host(int timeout_ms, bool with_terminal) {
   std::array<pollfd, 2> fds{};
   fds[0] = {wake[0], POLLIN, 0};
@@ -157,6 +158,7 @@ void wait_for_host(int timeout_ms, bool with_terminal) {
     while (::read(wake[0], drain.data(), drain.size()) > 0) {
     }
   }
+  if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) leave(128 + SIGHUP);
   if (fds[1].revents) h.tty_ready = true;
 }
 
