@@ -9,15 +9,13 @@
 #include "platform/text_file.h"
 #include "shell/console/console.h"
 #include "shell/shared/shared.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace convert::testing {
@@ -55,29 +53,9 @@ inline Lines recipe(const Lines& body, std::string_view title = "Test Dish") {
   return lines;
 }
 
-class InTempDir : public ::testing::Test {
+// Conversions run in a temporary directory of their own.
+class Conversions : public test_support::InTempDir {
 protected:
-  void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/larder_test_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::remove_all(directory_);
-  }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void write(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
   // The lines of a CR LF file, without their line ends.
   static Lines read_lines(const fs::path& path) {
     const std::string text = read(path);
@@ -128,8 +106,6 @@ protected:
     EXPECT_EQ(lines.back(), std::string(80, '-'));
     return Lines(lines.begin() + 6, lines.end() - 1);
   }
-
-  fs::path old_directory_, directory_;
 };
 
 } // namespace convert::testing

@@ -5,6 +5,8 @@
 #include "platform/text_file.h"
 #include "shell/shared/shared.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,21 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Diagnostics : public ::testing::Test {
+class Diagnostics : public test_support::InTempDir {
 protected:
-  void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/convert_diagnostics_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(directory_);
-  }
-
   // Runs the reports as one conversion run would, with the console on
   // standard output, and closes the log as the shell does afterwards.
   static scripted::Result run(const std::function<void()>& reports) {
@@ -44,19 +33,6 @@ protected:
       if (shell::log_opened == 1) platform::close(shell::log_file);
     });
   }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  static void write(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
-  fs::path old_directory_, directory_;
 };
 
 TEST_F(Diagnostics, ReportsGoToTheConsoleAndAFreshLog) {

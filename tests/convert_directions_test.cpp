@@ -11,7 +11,7 @@ namespace {
 
 using testing::Lines;
 
-class Boundary : public testing::InTempDir {};
+class Boundary : public testing::Conversions {};
 
 const std::string long_line =
     "Mix everything in a large bowl and let it rest for ten minutes or so.";

@@ -15,7 +15,7 @@ using testing::Lines;
 using testing::measure_entry;
 using testing::recipe;
 
-class Driver : public testing::InTempDir {};
+class Driver : public testing::Conversions {};
 
 const std::string end_line(80, '-');
 const std::string header = "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0";

@@ -121,7 +121,7 @@ TEST(ParseIngredientLine, MatchesTableNamesExactlyAtFourteenColumns) {
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line, c.table)), Lines{c.row}) << c.what;
 }
 
-class Ingredients : public testing::InTempDir {};
+class Ingredients : public testing::Conversions {};
 
 TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
   const auto result = scripted::run([] {

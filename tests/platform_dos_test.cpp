@@ -5,6 +5,8 @@
 #include "platform/machine.h"
 #include "platform/text_file.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -22,19 +24,12 @@ namespace {
 
 using namespace platform;
 
-class DosTest : public ::testing::Test {
+class DosTest : public test_support::InTempDir {
 protected:
   void SetUp() override {
     reset_machine();
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/larder-dos-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    ASSERT_EQ(::chdir(pattern), 0);
+    InTempDir::SetUp();
     dir_ = std::filesystem::current_path().string();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void make_file(const std::string& name, const std::string& content = "") {
@@ -62,7 +57,6 @@ protected:
     return out;
   }
 
-  std::filesystem::path old_dir_;
   std::string dir_;
 };
 

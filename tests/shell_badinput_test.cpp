@@ -6,6 +6,8 @@
 
 #include "platform/scripted/harness.h"
 
+#include "shell_batch_support.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -41,40 +43,12 @@ std::string collection(int recipes) {
   return text;
 }
 
-class BatchBadInput : public ::testing::Test {
+class BatchBadInput : public testing::BatchRuns {
 protected:
   void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/shell_badinput_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
+    InTempDir::SetUp();
     write("MEASURE.TXT", measure_table);
   }
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::remove_all(directory_);
-  }
-
-  static scripted::Result batch(std::vector<std::string> args) {
-    args.insert(args.begin(), "larder-batch");
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    return scripted::run([&] { run_batch(static_cast<int>(args.size()), argv.data()); });
-  }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void write(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
-
-  fs::path old_directory_, directory_;
 };
 
 TEST_F(BatchBadInput, InputThatIsADirectory) {

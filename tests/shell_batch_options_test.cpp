@@ -1,8 +1,6 @@
 // larder-batch --help and --version: what they print, and that a wrong
 // command line still gets the usage line and exit code 2.
-#include "shell/run/batch.h"
-
-#include "convert_conversion.h"
+#include "shell_batch_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BatchOptions : public convert::testing::InTempDir {
-protected:
-  static scripted::Result batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "larder-batch");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    return scripted::run([&] { run_batch(static_cast<int>(argv.size()), argv.data()); });
-  }
-};
+class BatchOptions : public testing::BatchRuns {};
 
 TEST_F(BatchOptions, HelpShowsTheUsageAndTheFiles) {
   const auto result = batch({"--help"});

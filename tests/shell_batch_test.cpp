@@ -1,6 +1,4 @@
-#include "shell/run/batch.h"
-
-#include "convert_conversion.h"
+#include "shell_batch_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +14,8 @@ using convert::testing::crlf;
 using convert::testing::Lines;
 using convert::testing::recipe;
 
-class Batch : public convert::testing::InTempDir {
+class Batch : public testing::BatchRuns {
 protected:
-  static scripted::Result batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "larder-batch");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    return scripted::run([&] { run_batch(static_cast<int>(argv.size()), argv.data()); });
-  }
   static void clear() {
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   }

@@ -3,6 +3,8 @@
 #include "platform/scripted/harness.h"
 #include "platform/text_file.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,27 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Files : public ::testing::Test {
-protected:
-  void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/shell_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::remove_all(directory_);
-  }
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  fs::path old_directory_, directory_;
-};
+class Files : public test_support::InTempDir {};
 
 TEST_F(Files, OpenForWritingCreatesOrEmpties) {
   std::ofstream("OLD.TXT") << "old contents\r\n";

@@ -6,6 +6,8 @@
 #include "platform/dos.h"
 #include "platform/scripted/harness.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -190,31 +192,17 @@ void expect_cleared_full_screen(const scripted::Screen& screen) {
   }
 }
 
-class Larder : public ::testing::Test {
+class Larder : public test_support::InTempDir {
 protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    char pattern[] = "/tmp/LDXXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
+    InTempDir::SetUp();
     Str<255> dos;
     ASSERT_EQ(platform::get_current_dir(0, dos), 0);
     dos_dir_ = dos.str() + "\\";
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
 
   static void write(const std::string& name, const std::vector<std::string>& lines) {
-    std::ofstream(name, std::ios::binary) << crlf(lines);
-  }
-  static std::string read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    InTempDir::write(name, crlf(lines));
   }
   // The host files of the directory, sorted.
   static std::vector<std::string> files() {
@@ -230,7 +218,6 @@ protected:
 
   std::string found(const std::string& name) const { return "Found Input file " + dos_dir_ + name; }
 
-  fs::path previous_, directory_;
   std::string dos_dir_;
 };
 
