@@ -229,7 +229,9 @@ TEST_F(DosTest, CurrentDirectory) {
   ASSERT_EQ(get_current_dir(0, current), 0);
   ASSERT_EQ(get_current_dir(3, same), 0);
   EXPECT_EQ(current, same);
-  EXPECT_TRUE(current.view().starts_with("C:\\TMP\\LARDER~")) << current.str();
+  std::string own_name = directory_.filename().string();
+  for (char& c : own_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(current.str(), "C:\\TMP\\" + own_name); // a valid 8.3 name reads as itself
   for (const int drive : {1, 2, 4, 26}) EXPECT_EQ(get_current_dir(drive, same), dos_invalid_drive);
 
   std::filesystem::create_directory("Long Directory");
