@@ -269,7 +269,8 @@ check_cursor() {
   # put back as they were.
   tm send-keys -t probe C-x
   expect_restored 0
-  output=$(cat "$work/output")
+  # The pane's output reaches the file a moment after the program ended.
+  wait_until 'output=$(cat "$work/output"); [[ ${output##*"${e}[?1036r"} == *"${e}[2 q"* ]]'
   [[ $output == *"${e}[?1036h"*"${e}[?1036r"* ]] || fail "Alt as Esc was not set and restored"
   [[ ${output##*"${e}[?1036r"} == *"${e}[2 q"* ]] || fail "the cursor shape was not restored"
   echo "PASS: cursor"
