@@ -198,12 +198,46 @@ int end_markers(const std::vector<std::string_view>& lines) {
   return count;
 }
 
-void check(const RunOutput& run) {
+// The recipe frame once more, on its own: how many recipes of the input reach
+// their body and their end marker, so must be counted and routed. Lines end
+// as the text-file reader ends them and are cut to 80 columns; markers are
+// found in upper case.
+int framed_recipes(std::string_view input) {
+  input = input.substr(0, input.find('\x1A'));
+  enum { seek_begin, seek_title, seek_keywords, in_body } state = seek_begin;
+  int recipes = 0;
+  while (!input.empty()) {
+    const std::size_t end = std::min(input.find_first_of("\r\n"), input.size());
+    std::string upper(input.substr(0, std::min<std::size_t>(end, 80)));
+    std::size_t next = end + 1;
+    if (end < input.size() && input[end] == '\r' && end + 1 < input.size() &&
+        input[end + 1] == '\n')
+      ++next;
+    input.remove_prefix(std::min(next, input.size()));
+    for (char& c : upper) c = convert::upcase_char(c);
+    const auto holds = [&upper](const char* marker) {
+      return upper.find(marker) != std::string::npos;
+    };
+    if (holds("-END")) {
+      if (state == in_body) ++recipes;
+      state = seek_begin;
+    }
+    if (state == seek_begin && holds("-BEGIN")) state = seek_title;
+    if (state == seek_title && holds("TITLE:")) state = seek_keywords;
+    if (state == seek_keywords && holds("KEYWORDS:")) state = in_body;
+  }
+  return recipes;
+}
+
+void check(const RunOutput& run, std::string_view input) {
   const std::string_view console = run.console;
   const auto processed = console_numbers(console, "Recipe processed ");
   const auto split = console_numbers(console, "Suspected Qbook double column format ");
   const auto text_only = console_numbers(console, "Warning, No ingredients found. ");
   const auto too_long = console_numbers(console, "Quantity longer then seven columns. ");
+
+  if (static_cast<int>(processed.size() + split.size()) != framed_recipes(input))
+    fail("console: not one line for each framed recipe of the input");
 
   // Every routed recipe is counted once, in order.
   std::set<int> routed(processed.begin(), processed.end());
@@ -294,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_whole("INPUT.TXT",
               cut == std::string_view::npos ? bytes : bytes.substr(cut + separator.size()));
   const RunOutput first = convert_once();
-  check(first);
+  check(first, cut == std::string_view::npos ? bytes : bytes.substr(cut + separator.size()));
   if (!(convert_once() == first)) fail("a second run of the same input gave other output");
   return 0;
 }
