@@ -7,6 +7,9 @@
 #include "screen/strings.h"
 #include "screen/video.h"
 
+#include <algorithm>
+#include <string>
+
 namespace picker {
 
 PickerSettings settings;
@@ -48,6 +51,57 @@ std::int16_t key_loop() {
 
 bool ends_with_backslash(std::string_view path) {
   return !path.empty() && path.back() == '\\';
+}
+
+// The current directory of the drive with this letter (A is drive 1), with a
+// final backslash; false when the drive cannot be read.
+bool drive_dir(char letter, Str<80>& dir) {
+  letter = static_cast<char>(screen::upper_case(std::string_view(&letter, 1)).at(1));
+  Str<255> text;
+  if (letter < 'A' || letter > 'Z' ||
+      platform::get_current_dir(letter - 'A' + 1, text) != platform::dos_ok) {
+    return false;
+  }
+  dir = add_backslash(text);
+  return true;
+}
+
+// A directory as a full path from its drive's root, with "." and ".."
+// resolved, so that ".." and Alt-B lead to its true parent also when it was
+// given from the current directory or with dots. A drive that cannot be read,
+// or a path too long to name, leaves the directory as given.
+Str<80> full_dir_path(std::string_view dir) {
+  std::string full;
+  if (dir.size() >= 2 && dir[1] == ':') {
+    Str<80> current;
+    if (dir.size() > 2 && dir[2] == '\\') {
+      full = dir;
+    } else if (drive_dir(dir[0], current)) {
+      full = current.view();
+      full += dir.substr(2);
+    } else {
+      return dir;
+    }
+  } else {
+    // From the root of the start drive, or from the start directory.
+    full =
+        dir.starts_with('\\') ? copy(state.start_dir, 1, 2) : add_backslash(state.start_dir).view();
+    full += dir;
+  }
+  std::string path = full.substr(0, 3);
+  std::string_view rest = std::string_view(full).substr(3);
+  while (!rest.empty()) {
+    const std::string_view part = rest.substr(0, rest.find('\\'));
+    rest.remove_prefix(std::min(rest.size(), part.size() + 1));
+    if (part == "..") {
+      if (path.size() > 3) path.erase(path.rfind('\\', path.size() - 2) + 1);
+    } else if (!part.empty() && part != ".") {
+      path += part;
+      path += '\\';
+    }
+  }
+  if (path.size() > static_cast<std::size_t>(Str<80>::capacity)) return dir;
+  return Str<80>(path);
 }
 
 } // namespace
@@ -243,22 +297,15 @@ void split_spec() {
     state.dir_path = add_backslash(state.start_dir);
   } else if (b == length) {
     state.mask = "*.*";
-    state.dir_path = spec;
+    state.dir_path = full_dir_path(spec);
   } else if (b == 0 && a == 2) {
     state.mask = copy(spec, 3, length);
     // A drive alone lists all of its current directory.
     if (state.mask.empty()) state.mask = "*.*";
-    const char letter = static_cast<char>(screen::upper_case(copy(spec, 1, 1)).at(1));
-    Str<255> drive_dir;
-    if (letter >= 'A' && letter <= 'Z' &&
-        platform::get_current_dir(letter - 'A' + 1, drive_dir) == platform::dos_ok) {
-      state.dir_path = add_backslash(drive_dir);
-    } else {
-      state.dir_path = add_backslash(state.start_dir);
-    }
+    if (!drive_dir(spec[0], state.dir_path)) state.dir_path = add_backslash(state.start_dir);
   } else {
     state.mask = copy(spec, b + 1, 12);
-    state.dir_path = copy(spec, 1, b);
+    state.dir_path = full_dir_path(copy(spec, 1, b));
   }
 }
 

@@ -113,6 +113,15 @@ TEST_F(PickTest, DirectoriesAreEnteredAndLeft) {
   EXPECT_EQ(s[4].dump(), with_dir(shell_screen));
 }
 
+TEST_F(PickTest, ParentEntryOfADirectoryNamedFromTheCurrentOne) {
+  // RECIPES, then its parent WORK, then the parent of WORK.
+  const Pick result = pick(Script().enter().enter().esc(), shell_settings, "RECIPES\\");
+  ASSERT_EQ(result.run.snapshots.size(), 3u);
+  EXPECT_EQ(result.run.snapshots[1].dump(), with_dir(shell_screen));
+  EXPECT_EQ(result.run.snapshots[2].text(4, 27, 20), with_dir("C:\\TMP\\PK######\\*.*\xC4"));
+  EXPECT_EQ(result.run.snapshots[2].text(5, 27, 26), "..            WORK        ");
+}
+
 TEST_F(PickTest, ParentKeyGoesUpButNotAboveTheRoot) {
   const Pick sub = pick(Script().ext(alt_b).esc(), shell_settings, path_of("RECIPES\\*.BAK"));
   ASSERT_EQ(sub.run.snapshots.size(), 2u);
@@ -235,6 +244,7 @@ TEST_F(PickTest, PickDirectoriesReturnsTheDirectory) {
 }
 
 TEST_F(PickTest, MaskArgumentForms) {
+  const std::string parent = dos_dir().substr(0, dos_dir().size() - 5);
   within_machine([&] {
     const struct {
       const char* spec;
@@ -247,8 +257,16 @@ TEST_F(PickTest, MaskArgumentForms) {
         {"A:*.TXT", dos_dir(), "*.TXT"}, // no drive A: the start directory
         {"C:*.TXT", dos_dir(), "*.TXT"},
         {"c:", dos_dir(), "*.*"},
-        {"RECIPES\\", "RECIPES\\", "*.*"},
         {"C:\\A\\LONGERTHANTWELVE.TXT", "C:\\A\\", "LONGERTHANTW"},
+        // Directories named from the current one, or with "." and "..", are
+        // listed under their full name, so ".." and Alt-B reach the true parent.
+        {"RECIPES\\", dos_dir() + "RECIPES\\", "*.*"},
+        {"RECIPES\\*.TXT", dos_dir() + "RECIPES\\", "*.TXT"},
+        {"C:RECIPES\\", dos_dir() + "RECIPES\\", "*.*"},
+        {".\\RECIPES\\..\\*.TXT", dos_dir(), "*.TXT"},
+        {"..\\", parent, "*.*"},
+        {"\\TMP\\", "C:\\TMP\\", "*.*"},
+        {"C:\\A\\.\\..\\..\\", "C:\\", "*.*"},
     };
     for (const auto& c : cases) {
       prepare_listing(c.spec);
