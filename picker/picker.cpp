@@ -263,7 +263,10 @@ bool choose() {
       state.dir_path = add_backslash(path);
     }
     if (settings.pick_directories) {
-      state.result = strip_backslash(state.dir_path);
+      // "C:" alone would name the drive's current directory: a root keeps
+      // its backslash.
+      state.result =
+          state.dir_path.length() <= 3 ? state.dir_path : strip_backslash(state.dir_path);
       return true;
     }
     new_listing();

@@ -241,6 +241,10 @@ TEST_F(PickTest, PickDirectoriesReturnsTheDirectory) {
   EXPECT_EQ(parent.name, dos_dir().substr(0, dos_dir().size() - 6));
   const Pick file = pick(Script().ext(scripted::scan_down).enter(), configure);
   EXPECT_EQ(file.name, path_of("B.BAK"));
+  // The root keeps its backslash: "C:" alone would name the current directory.
+  const Pick root = pick(
+      Script().enter(), [] { settings.pick_directories = 1; }, "C:\\TMP\\");
+  EXPECT_EQ(root.name, "C:\\");
 }
 
 TEST_F(PickTest, MaskArgumentForms) {
