@@ -142,17 +142,20 @@ void key_page_down() {
     move_bar(state.last_shown);
     return;
   }
+  // Worked out in int: a page past the last entry may lie beyond the 16-bit
+  // positions.
   set_first(state.first_shown + page());
   const int last = state.last_shown + page();
-  set_current(state.current + page());
+  int current = state.current + page();
   if (last > state.count) {
     state.last_shown = static_cast<std::int16_t>(state.count);
     anchor_last_page();
-    while (state.current < state.first_shown) set_current(state.current + state.columns);
-    if (state.current > state.last_shown) set_current(state.last_shown);
+    while (current < state.first_shown) current += state.columns;
+    current = std::min<int>(current, state.last_shown);
   } else {
     state.last_shown = static_cast<std::int16_t>(last);
   }
+  set_current(current);
   draw_page();
 }
 
@@ -229,11 +232,9 @@ void toggle_format() {
   // The page that holds the bar.
   set_first(1);
   for (;;) {
-    state.last_shown = static_cast<std::int16_t>(state.first_shown + page() - 1);
-    if (state.last_shown > state.count) {
-      state.last_shown = static_cast<std::int16_t>(state.count);
-      if (state.count >= page()) anchor_last_page();
-    }
+    const int last = state.first_shown + page() - 1; // may lie beyond the 16-bit positions
+    state.last_shown = static_cast<std::int16_t>(std::min<int>(last, state.count));
+    if (last > state.count && state.count >= page()) anchor_last_page();
     if (state.current >= state.first_shown && state.current <= state.last_shown) break;
     set_first(state.first_shown + page());
   }

@@ -212,6 +212,38 @@ TEST_F(PagingTest, SpaceKeepsTheBarAndFindsItsPage) {
         [] { settings.format_toggle_enabled = 0; });
 }
 
+// A listing as long as positions go: page arithmetic near the end of the
+// signed 16-bit range must neither wrap nor lose the bar.
+TEST(PagingLimits, TheLongestListingPagesToItsEnd) {
+  within_machine([] {
+    settings.long_format = 0;
+    settings.short_columns = 2;
+    settings.list_rows = 10;
+    prepare_listing("*.*");
+    state.screen_copy = copy_screen();
+    platform::SearchRec rec;
+    rec.name = "F.DAT";
+    for (int i = 0; i < max_entries; ++i) add_found_entry(rec, 0x21);
+    ASSERT_EQ(state.count, max_entries);
+    state.first_shown = 32741; // the page before the last one, the bar at its end
+    fit_last_shown();
+    state.current = 32760;
+    const struct {
+      std::uint8_t key;
+      View view;
+    } steps[] = {
+        {key_pgdn, {32749, 32767, 32767}},
+        {' ', {32758, 32767, 32767}}, // one column of ten rows
+        {' ', {32749, 32767, 32767}},
+    };
+    for (const auto& step : steps) {
+      std::int16_t status = 0;
+      dispatch_key(step.key, status);
+      EXPECT_EQ(view(), step.view) << "key " << int(step.key);
+    }
+  });
+}
+
 TEST_F(PagingTest, ZoomStretchesTheBoxDownAndBack) {
   // The default box: panel, eight rows, bottom border on row 18.
   const Layout defaults = {1, 5, 0};
