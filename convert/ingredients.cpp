@@ -6,6 +6,7 @@
 #include "convert/strings.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace convert {
@@ -179,7 +180,10 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   const Lookup lookup = look_up_measure(line, patterns, table);
   row.measure = lookup.measure;
   bool unit_found = lookup.unit_found;
-  if (unit_found && ++recipe.measured_lines == 1) detect_split_column(line, patterns, recipe);
+  // The count stops at its limit rather than wrap round to 1 in a huge recipe.
+  if (unit_found && recipe.measured_lines < std::numeric_limits<std::int16_t>::max() &&
+      ++recipe.measured_lines == 1)
+    detect_split_column(line, patterns, recipe);
 
   // Without a table entry for T, a lower-case t is the teaspoon.
   const std::string_view after_quantity = copy(line.raw_line, patterns.first_letter, 2);

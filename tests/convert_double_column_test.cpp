@@ -59,5 +59,25 @@ TEST(DetectSplitColumn, RunsOnlyOnTheFirstMeasuredLine) {
   EXPECT_EQ(recipe.split_column, 0);
 }
 
+// The count of measured lines never wraps round to 1 again, however long the
+// recipe: a later two-column line is not examined.
+TEST(DetectSplitColumn, RunsOnceInARecipeOfMoreThan65535MeasuredLines) {
+  MeasureTable table;
+  table.entries[table.measure_count++] = {"C             ", "c "};
+  RecipeBuffer recipe;
+  reset_recipe(recipe);
+  LinePatterns patterns;
+  LineWork line = testing::normalised("1 c flour", patterns);
+  parse_ingredient_line(line, patterns, recipe, table, 0);
+  const LineWork twin = testing::normalised("1 c sugar     2 c milk", patterns);
+  for (int i = 0; i < 65536; ++i) {
+    recipe.ingredient_count = 0; // keep the rows within their limit
+    line = twin;
+    parse_ingredient_line(line, patterns, recipe, table, 0);
+  }
+  EXPECT_EQ(recipe.split_column, 0);
+  EXPECT_GT(recipe.measured_lines, 1);
+}
+
 } // namespace
 } // namespace convert
