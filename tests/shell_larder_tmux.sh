@@ -139,12 +139,19 @@ tm send-keys -t larder Enter
 finish keys SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT" \
   "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
 
-# With the mouse: the first report places the pointer, pushing it six
-# columns right moves the bar one entry, a left click chooses.
+# With the mouse: the first report places the pointer, a right click leaves
+# the picker, which comes back at once and follows the mouse again once the
+# button is up; pushing it six columns right moves the bar one entry, a left
+# click chooses.
 start mouse
 at=$(position_of "$work/mouse" BAKING.TXT)
 [ "$at" = 1 ] || fail "BAKING.TXT is not next to \"..\""
 mouse 35 40 13 M
+sleep 0.3
+mouse 2 40 13 M
+sleep 0.3
+mouse 2 40 13 m
+sleep 0.5
 sleep 0.5
 mouse 35 46 13 M
 sleep 0.5

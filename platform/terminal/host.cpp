@@ -202,6 +202,7 @@ bool wait_input(int timeout_ms, InputEvent& event) {
     leave(1);
   }
   const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
+  bool looked = false;
   for (;;) {
     handle_signals();
     // While the screen cannot be shown, the keys typed wait until it can,
@@ -214,7 +215,10 @@ bool wait_input(int timeout_ms, InputEvent& event) {
       return true;
     }
     const int wait = timeout_ms < 0 ? -1 : remaining_ms(deadline);
-    if (wait == 0) return false;
+    // Even a look at what has arrived asks the terminal once: after a sleep
+    // (which does not watch it) a released button may be waiting there.
+    if (wait == 0 && looked) return false;
+    looked = wait == 0;
     wait_for_host(wait, true);
   }
 }
