@@ -320,6 +320,9 @@ check_signals() {
 check_suspend() {
   start 80 25 C.UTF-8 jobs
   started
+  # Two keys hide the cursor; it stays hidden after resuming.
+  tm send-keys -t probe Up Up
+  wait_until "[ \"\$(line 18)\" = 'Key 2: 00 48' ]" || fail "keys before Ctrl-Z not read"
   tm send-keys -t probe C-z
   wait_until "[ -s '$work/stopped' ]" || fail "Ctrl-Z did not stop the probe"
   [ "$(cat "$work/stopped")" = 148 ] || fail "stopped with status $(cat "$work/stopped")"
@@ -329,12 +332,12 @@ check_suspend() {
   [ "$(flags)" = "0 1 0 0 0 0" ] || fail "terminal not restored while stopped: $(flags)"
   touch "$work/go"
   wait_until "screen | grep -q '^Probe pid'" || fail "no screen after resuming"
-  [ "$(flags)" = "1 1 1 0 0 1" ] || fail "terminal not set up again after resuming: $(flags)"
+  [ "$(flags)" = "1 0 1 0 0 1" ] || fail "terminal not set up again after resuming: $(flags)"
   local text
   text=$(line 2)
   [ "${text:0:16}" = "►◄↕‼¶§▬↨↑↓→←∟↔▲▼" ] || fail "the screen was not repainted"
   tm send-keys -t probe F5
-  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3F' ]" || fail "no keys after resuming: $(line 18)"
+  wait_until "[ \"\$(line 18)\" = 'Key 3: 00 3F' ]" || fail "no keys after resuming: $(line 18)"
   tm send-keys -t probe C-x
   expect_restored 0
   echo "PASS: suspend"

@@ -404,6 +404,7 @@ void resized() {
 void resume() {
   if (!started() || on_screen) return;
   reset_prog_mode();
+  curs_set(1); // the suspension showed the cursor behind curses' back
   emit(capability("smcup"));
   emit(capability("smkx"));
   enter_screen();
