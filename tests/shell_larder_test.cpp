@@ -284,6 +284,7 @@ TEST_F(Larder, RunWithEverySideFile) {
   EXPECT_EQ(asked.text(5, inner_left, 18), "Export File Name? ");
   EXPECT_EQ(asked.cursor_row + 1, 5);
   EXPECT_EQ(asked.cursor_column + 1, inner_left + 18);
+  EXPECT_TRUE(asked.cursor_visible);
   for (int row = inner_top; row <= inner_bottom; ++row)
     for (int column = inner_left; column <= inner_right; ++column)
       ASSERT_EQ(asked.attribute(row, column), inner_attribute) << row << "," << column;
