@@ -3,6 +3,7 @@
 // on the same screen, as they do on DOS.
 #include "platform/console.h"
 
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
@@ -171,7 +172,7 @@ int window_bottom() {
 void write(std::string_view text, Location at) {
   if (!con.to_standard_output) {
     write_to_screen(text);
-  } else if (!host::write_standard_output(text)) {
+  } else if (!host::write_standard_output(to_host_text(text))) {
     run_time_error(io_disk_write_error, at);
   }
 }

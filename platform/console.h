@@ -47,8 +47,8 @@ template <int N> void read_line(Str<N>& line, Location at = Location::current())
   line.len = static_cast<std::uint8_t>(read_line(line.data, N, at));
 }
 
-// Sends console output to the process's standard output (lines end with LF)
-// instead of the screen.
+// Sends console output to the process's standard output (lines end with LF,
+// the text in UTF-8) instead of the screen.
 void use_standard_output();
 
 } // namespace platform::console

@@ -362,6 +362,15 @@ void reset_dos() {
   next_search = 0;
 }
 
+std::string from_host_text(std::string_view text) {
+  bool exact = true;
+  return dos_text(text, exact);
+}
+
+std::string to_host_text(std::string_view text) {
+  return host_text(text);
+}
+
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {
   std::string_view path = dos_path;
   if (path.size() >= 2 && path[1] == ':') {

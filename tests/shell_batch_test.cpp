@@ -212,6 +212,22 @@ TEST_F(Batch, AnUnusableLogIsNoError) {
                                     "\nFinished\nCreated file TEXTONLY.TXT\n");
 }
 
+// The command line and standard output are host text (UTF-8); the names and
+// the recipes' text are code page 437 inside.
+TEST_F(Batch, ReadsItsNamesAndWritesItsLinesAsHostText) {
+  write_measures();
+  write("Soupé.txt", crlf(recipe({"Only words."}, "Cr\x8A"
+                                                  "me br\x96l\x82"
+                                                  "e")));
+  const auto result = batch({"Soupé.txt", "café.mmf"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(result.standard_output, "Found Input file Soupé.txt\nRecipe processed 1\n"
+                                    "     Title: Crème brûlée\nWarning, No ingredients found. 1\n"
+                                    "\nFinished\nLook at file ERRORS.TXT\n"
+                                    "Created file TEXTONLY.TXT\n");
+  EXPECT_TRUE(fs::exists("café.mmf"));
+}
+
 TEST_F(Batch, AWriteErrorEndsWithTheRunTimeErrorReport) {
   write_measures();
   write("IN.TXT", every_destination);

@@ -1,6 +1,7 @@
 #include "shell/run/batch.h"
 
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "shell/run/conversion_run.h"
@@ -53,7 +54,8 @@ void run_batch(int argc, char** argv) {
     platform::exit_program(0);
   }
   if (argc != 3) usage_error("");
-  const std::string_view input = argv[1], output = argv[2];
+  const std::string input = platform::from_host_text(argv[1]),
+                    output = platform::from_host_text(argv[2]);
   if (!fits(input) || !fits(output)) usage_error("larder-batch: empty or over-long file name\n");
 
   announce_input(input);
