@@ -119,47 +119,39 @@ TEST_F(Batch, RefusesNamesThatWouldDestroyAFile) {
     Lines existing; // besides IN.TXT and MEASURE.TXT
     std::string input, output, refusal;
   } cases[] = {
-      {"export is the input", {}, "IN.TXT", "in.txt", "the input file. Choose another name."},
-      {"export is the input by a path",
-       {},
-       "IN.TXT",
-       ".\\IN.TXT",
-       "the input file. Choose another name."},
-      {"export is a hard link to the input",
-       {},
-       "IN.TXT",
-       "LINK.TXT",
-       "the input file. Choose another name."},
+      {"export is the input", {}, "IN.TXT", "in.txt", "the input file."},
+      {"export is the input by a path", {}, "IN.TXT", ".\\IN.TXT", "the input file."},
+      {"export is a hard link to the input", {}, "IN.TXT", "LINK.TXT", "the input file."},
       {"export is the measure table",
        {},
        "IN.TXT",
        "measure.txt",
-       "MEASURE.TXT, the measure table. Choose another name."},
+       "MEASURE.TXT, the measure table."},
       {"export is a side file not there yet",
        {},
        "IN.TXT",
        "qb2col.txt",
-       "QB2COL.TXT, which the conversion writes. Choose another name."},
+       "QB2COL.TXT, which the conversion writes."},
       {"export is an existing side file",
        {"QB2COL.TXT"},
        "IN.TXT",
        "QB2COL.TXT",
-       "QB2COL.TXT, which the conversion writes. Choose another name."},
+       "QB2COL.TXT, which the conversion writes."},
       {"export is an old log",
        {"ERRORS.TXT"},
        "IN.TXT",
        "errors.txt",
-       "ERRORS.TXT, which the conversion writes. Choose another name."},
+       "ERRORS.TXT, which the conversion writes."},
       {"export is the text-only file",
        {},
        "IN.TXT",
        "TextOnly.Txt",
-       "TEXTONLY.TXT, which the conversion writes. Choose another name."},
+       "TEXTONLY.TXT, which the conversion writes."},
       {"export is the too-long file",
        {},
        "IN.TXT",
        "toolong.txt",
-       "TOOLONG.TXT, which the conversion writes. Choose another name."},
+       "TOOLONG.TXT, which the conversion writes."},
   };
   for (const Case& c : cases) {
     clear();
@@ -170,8 +162,8 @@ TEST_F(Batch, RefusesNamesThatWouldDestroyAFile) {
     const auto before = std::distance(fs::directory_iterator("."), fs::directory_iterator());
     const auto result = batch({c.input, c.output});
     EXPECT_EQ(result.exit_code, 1) << c.what;
-    EXPECT_EQ(result.standard_output,
-              "Found Input file " + c.input + "\n" + export_refused + c.refusal + "\n")
+    EXPECT_EQ(result.standard_output, "Found Input file " + c.input + "\n" + export_refused +
+                                          c.refusal + "\nChoose another name.\n")
         << c.what;
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), before)
         << c.what;
@@ -190,8 +182,8 @@ TEST_F(Batch, RefusesAnInputThatTheRunWouldEmpty) {
     const auto result = batch({typed, "OUT.MMF"});
     EXPECT_EQ(result.exit_code, 1) << side;
     EXPECT_EQ(result.standard_output, "Found Input file " + typed + "\nThe input file is " + side +
-                                          ", which the conversion would empty. Rename it and "
-                                          "start again.\n");
+                                          ", which the conversion would empty.\n"
+                                          "Rename it and start again.\n");
     EXPECT_EQ(read(side), every_destination) << side;
     EXPECT_FALSE(fs::exists("OUT.MMF")) << side;
   }

@@ -389,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 // Export names that would empty or interleave a file of the run are refused
-// before anything is created, with a reason, and the prompt comes again.
+// before anything is created, with a reason, and the prompt comes again. The
+// reason and the advice are lines of their own, each within the window.
 struct Refusal {
   const char* what;
   const char* typed;
@@ -409,14 +410,16 @@ TEST_P(LarderRefusesExportName, AsksAgainAndTouchesNothing) {
   ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
 
   // Before the second answer: the refusal, and the prompt again.
+  const std::vector<std::string> asked = {found("PIE.TXT"), "Export File Name? " + typed, c.reason,
+                                          "Choose another name."};
   const scripted::Screen& asked_again = result.snapshots[8 + typed.size() + 1];
-  EXPECT_EQ(inner_rows(asked_again), wrapped({found("PIE.TXT"), "Export File Name? " + typed,
-                                              c.reason, "Export File Name?"}));
+  EXPECT_EQ(inner_rows(asked_again),
+            wrapped(joined(asked, std::vector<std::string>{"Export File Name?"})));
 
-  EXPECT_EQ(
-      inner_rows(result.snapshots.back()),
-      wrapped({found("PIE.TXT"), "Export File Name? " + typed, c.reason,
-               "Export File Name? out.mmf", "Recipe processed 1", "", "Finished", press_enter}));
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped(joined(asked, std::vector<std::string>{"Export File Name? out.mmf",
+                                                           "Recipe processed 1", "", "Finished",
+                                                           press_enter})));
   EXPECT_EQ(read("out.mmf"), crlf(exported_record));
   EXPECT_EQ(read("PIE.TXT"), crlf(exported_recipe));
   EXPECT_EQ(read("MEASURE.TXT"), crlf(measure_table));
@@ -427,23 +430,17 @@ TEST_P(LarderRefusesExportName, AsksAgainAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Names, LarderRefusesExportName,
     ::testing::Values(
-        Refusal{"Input", "pie.txt",
-                "The export file cannot be the input file. Choose another name."},
+        Refusal{"Input", "pie.txt", "The export file cannot be the input file."},
         Refusal{"MeasureTable", "measure.txt",
-                "The export file cannot be MEASURE.TXT, the measure table. Choose another name."},
+                "The export file cannot be MEASURE.TXT, the measure table."},
         Refusal{"TwoColumnFile", "QB2COL.TXT",
-                "The export file cannot be QB2COL.TXT, which the conversion writes. Choose another "
-                "name."},
+                "The export file cannot be QB2COL.TXT, which the conversion writes."},
         Refusal{"TextOnlyFile", "textonly.txt",
-                "The export file cannot be TEXTONLY.TXT, which the conversion writes. Choose "
-                "another name."},
-        Refusal{
-            "TooLongFile", "TooLong.txt",
-            "The export file cannot be TOOLONG.TXT, which the conversion writes. Choose another "
-            "name."},
+                "The export file cannot be TEXTONLY.TXT, which the conversion writes."},
+        Refusal{"TooLongFile", "TooLong.txt",
+                "The export file cannot be TOOLONG.TXT, which the conversion writes."},
         Refusal{"Log", "ERRORS.TXT",
-                "The export file cannot be ERRORS.TXT, which the conversion writes. Choose another "
-                "name."}),
+                "The export file cannot be ERRORS.TXT, which the conversion writes."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Larder, RefusesASideFileAsInputBeforeCreatingAnything) {
@@ -453,9 +450,8 @@ TEST_F(Larder, RefusesASideFileAsInputBeforeCreatingAnything) {
   ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
   EXPECT_EQ(inner_rows(result.snapshots.back()),
             wrapped({found("TEXTONLY.TXT"),
-                     "The input file is TEXTONLY.TXT, which the conversion would empty. Rename it "
-                     "and start again.",
-                     press_enter}));
+                     "The input file is TEXTONLY.TXT, which the conversion would empty.",
+                     "Rename it and start again.", press_enter}));
   EXPECT_EQ(read("TEXTONLY.TXT"), crlf(text_only_recipe));
   EXPECT_EQ(files(), (std::vector<std::string>{"MEASURE.TXT", "TEXTONLY.TXT"}));
   expect_cleared_full_screen(result.final_screen);

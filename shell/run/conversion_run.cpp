@@ -128,31 +128,31 @@ bool refuse_input() {
   if (!exists(input_name)) return false;
   for (const std::string_view output : run_outputs) {
     if (same_file(input_name, output)) {
-      say(joined("The input file is ", output,
-                 ", which the conversion would empty. Rename it and start again."));
+      say(joined("The input file is ", output, ", which the conversion would empty."));
+      say("Rename it and start again.");
       return true;
     }
   }
   return false;
 }
 
+// The reason and the advice are lines of their own, so that neither is
+// broken at the edge of larder's window.
 bool refuse_export_name() {
+  std::string reason;
   if (same_file(export_name, input_name)) {
-    say("The export file cannot be the input file. Choose another name.");
-    return true;
+    reason = "The export file cannot be the input file.";
+  } else if (same_file(export_name, measure_name)) {
+    reason = "The export file cannot be MEASURE.TXT, the measure table.";
+  } else {
+    for (const std::string_view output : run_outputs)
+      if (reason.empty() && same_file(export_name, output))
+        reason = joined("The export file cannot be ", output, ", which the conversion writes.");
   }
-  if (same_file(export_name, measure_name)) {
-    say("The export file cannot be MEASURE.TXT, the measure table. Choose another name.");
-    return true;
-  }
-  for (const std::string_view output : run_outputs) {
-    if (same_file(export_name, output)) {
-      say(joined("The export file cannot be ", output,
-                 ", which the conversion writes. Choose another name."));
-      return true;
-    }
-  }
-  return false;
+  if (reason.empty()) return false;
+  say(reason);
+  say("Choose another name.");
+  return true;
 }
 
 bool run_conversion() {
