@@ -293,9 +293,11 @@ void delay(int milliseconds) {
   take_pending_input();
 }
 
-void exit_program(int code) {
+void exit_program(int code, std::string_view message) {
+  present_screen();
   flush_open_files();
   host::restore();
+  if (!message.empty()) host::write_standard_error(message);
   host::leave(code);
 }
 

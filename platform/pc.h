@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -57,7 +58,9 @@ void no_sound();
 void delay(int milliseconds);
 
 // Ends the program with an exit code. Every end of a program passes through
-// here, so the host backend can restore its terminal first.
-[[noreturn]] void exit_program(int code);
+// here: the screen as the program left it is shown, files still open for
+// writing are flushed, and the host is restored; then the message, if any,
+// goes to standard error (on the user's own screen, on a terminal).
+[[noreturn]] void exit_program(int code, std::string_view message = {});
 
 } // namespace platform

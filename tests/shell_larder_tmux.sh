@@ -22,6 +22,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+TERM_OF_TESTS=tmux-256color
+infocmp "$TERM_OF_TESTS" >/dev/null 2>&1 || TERM_OF_TESTS=screen
 
 fail() {
   echo "FAIL: $*"
@@ -66,14 +68,14 @@ position_of() {
 # line of its own, so the shell's screen can be recognised afterwards; after
 # the program it writes down the exit code and the terminal modes.
 start() {
-  local dir=$work/$1
+  local dir=$work/$1 term=${2:-$TERM_OF_TESTS}
   rm -rf "$dir"
   cp -r "$examples" "$dir"
   tm kill-server 2>/dev/null || true
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s larder -x 80 -y 25 \
     "cd '$dir'; echo 'shell screen before larder'; \
-     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 '$larder';
+     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder';
      echo \$? >'$work/rc'; stty -a >'$work/stty'; exec sleep 600"
   tm set-option -t larder remain-on-exit on >/dev/null
   wait_for "Select Qbook file by pressing Enter or by inputting the file name."
@@ -160,5 +162,23 @@ sleep 0.3
 mouse 0 46 13 m
 finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
   "Created double column recipe file QB2COL.TXT"
+
+# On a terminal without an alternate screen, what stays on it after the end
+# is the program's last screen: cleared, white on black.
+start plain vt100
+tm send-keys -t larder -l "BAKING.TXT"
+tm send-keys -t larder Enter
+wait_for "Export File Name?"
+tm send-keys -t larder -l "plain.mmf"
+tm send-keys -t larder Enter
+wait_for "Press ENTER to continue."
+tm send-keys -t larder Enter
+for ((tries = 100; tries > 0; tries--)); do
+  [ -s "$work/rc" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the program did not end with exit code 0"
+screen_has "Finished" && fail "the last screen was not shown cleared"
+[ -s "$work/plain/plain.mmf" ] || fail "no export file plain.mmf"
 
 echo "PASS: larder in tmux"

@@ -163,7 +163,7 @@ int play_tones(std::string_view list) {
 int main(int argc, char** argv) {
   platform::reset_machine();
   if (argc == 3 && std::string_view(argv[1]) == "tones")
-    platform::exit_program(play_tones(argv[2]));
+    host::leave(play_tones(argv[2])); // the terminal is restored, the figure printed
   if (argc != 1) {
     std::fputs("usage: terminal-probe [tones HERTZ:MS,...]\n", stderr);
     return 2;

@@ -2,7 +2,6 @@
 
 #include "picker/picker.h"
 #include "platform/console.h"
-#include "platform/host.h"
 #include "platform/pc.h"
 #include "screen/cursor.h"
 #include "screen/keys.h"
@@ -62,13 +61,11 @@ void configure_picker() {
   picker::settings.show_info_panel = 0;
 }
 
-// The message goes to the shell's own screen, after the terminal is restored.
 [[noreturn]] void end_without_picker(std::int16_t status) {
-  host::restore();
-  host::write_standard_error(status == picker::pick_no_memory
-                                 ? "larder: not enough memory to open the file picker.\n"
-                                 : "larder: the current directory cannot be read.\n");
-  platform::exit_program(picker_failed_exit_code);
+  platform::exit_program(picker_failed_exit_code,
+                         status == picker::pick_no_memory
+                             ? "larder: not enough memory to open the file picker.\n"
+                             : "larder: the current directory cannot be read.\n");
 }
 
 // Cancelling, or leaving the prompt of an empty listing empty, brings the
