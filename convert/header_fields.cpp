@@ -41,7 +41,9 @@ void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found)
 }
 
 void finish_servings_line(Str<8>& servings, bool servings_found, Str<80>& servings_line) {
-  if (!servings_found || servings == "0") servings = default_servings;
+  // An empty value (a separator-line rewrite can leave no word at the digit
+  // the search found) is no number either.
+  if (!servings_found || servings == "0" || servings.empty()) servings = default_servings;
   servings_line += servings.view();
 }
 

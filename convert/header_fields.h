@@ -31,8 +31,8 @@ void take_categories(const LineWork& line, int keywords_column, Str<80>& categor
 // "SERVES "; once one is found, later lines change nothing.
 void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found);
 
-// At record time: "6" when nothing (or "0") was found, then the value is
-// appended to servings_line.
+// At record time: "6" when nothing (or "0", or an empty value) was found,
+// then the value is appended to servings_line.
 void finish_servings_line(Str<8>& servings, bool servings_found, Str<80>& servings_line);
 
 } // namespace convert

@@ -50,7 +50,17 @@ constexpr std::string_view split_header = "-Begin Recipe Export- QBook Split sta
 constexpr const char* output_names[] = {"OUT.MMF", "QB2COL.TXT", "ERRORS.TXT", "TEXTONLY.TXT",
                                         "TOOLONG.TXT"};
 
+// The directory the fuzzer was started in, open.
+int home = -1;
+
+void return_home() {
+  if (home >= 0 && fchdir(home) != 0) std::abort();
+}
+
+// Back in the start directory first, so that the fuzzer writes the input
+// where it was told to.
 [[noreturn]] void fail(const std::string& what, std::string_view detail = {}) {
+  return_home();
   std::fprintf(stderr, "\n*** convert_fuzz: %s\n", what.c_str());
   if (!detail.empty())
     std::fprintf(stderr, "    line: [%.*s]\n", static_cast<int>(detail.size()), detail.data());
@@ -291,14 +301,10 @@ fs::path work_dir;
 // The converter works in the current directory; the fuzzer's own paths
 // (corpus, artifacts) are relative to the directory it was started in.
 struct InWorkDir {
-  int home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   InWorkDir() {
-    if (home < 0 || chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+    if (chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
   }
-  ~InWorkDir() {
-    if (fchdir(home) != 0) fail("cannot return from the temporary directory");
-    ::close(home);
-  }
+  ~InWorkDir() { return_home(); }
 };
 
 } // namespace
@@ -308,6 +314,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = std::string(base) + "/larder-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
   work_dir = pattern;
+  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (home < 0) fail("cannot open the start directory");
   // The conversion leaves the machine as it found it, so one start serves
   // every run.
   platform::reset_machine();

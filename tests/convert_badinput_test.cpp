@@ -268,5 +268,20 @@ TEST_F(BadInput, BinaryJunkMeasureTableActsAsOneThatMatchesNothing) {
   EXPECT_EQ(result.standard_output, empty_table.standard_output);
 }
 
+// Found by fuzzing. A separator line is rewritten between asterisks after
+// its signature was made, so the digit the servings search finds in the
+// signature can stand, in the rewritten line, where no word is left: here
+// the last column, pushed out by the leading asterisk. An empty value gets
+// the default, as "0" does.
+TEST_F(BadInput, ServingsFoundWithoutAWordGetTheDefault) {
+  const std::string separator_line = "Sauce ----------  SERVINGS" + std::string(53, ' ') + "2";
+  ASSERT_EQ(separator_line.size(), 80u);
+  const auto result = convert(worked_table(), "-Begin Recipe Export-\r\nTitle: Stew\r\n"
+                                              "Keywords: Main\r\n2 c flour\r\n" +
+                                                  separator_line + "\r\n-End Recipe Export-\r\n");
+  ASSERT_EQ(result.exit_code, -1) << result.error_report;
+  EXPECT_NE(read("OUT.MMF").find("\r\n  Servings: 6\r\n"), std::string::npos) << read("OUT.MMF");
+}
+
 } // namespace
 } // namespace convert
