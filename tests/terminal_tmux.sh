@@ -379,6 +379,21 @@ check_none() {
   timeout 10 setsid -w "$probe" </dev/null >"$work/out" 2>"$work/err" || status=$?
   [ "$status" = 1 ] || fail "exit status $status without a terminal"
   [ "$(cat "$work/err")" = "This program needs a terminal." ] || fail "message: $(cat "$work/err")"
+  # A terminal whose type is unknown, or not set, is named as the fault.
+  if command -v tmux >/dev/null; then
+    local type expected
+    for type in nosuchterm ""; do
+      expected="This program cannot use a terminal of type \"$type\"; set TERM to the terminal's type."
+      [ -z "$type" ] && expected="This program needs TERM set to the terminal's type."
+      runs=$((runs + 1))
+      rm -f "$work/rc"
+      tm new-session -d -s probe -x 80 -y 25 \
+        "TERM='$type' '$probe' 2>'$work/err'; echo \$? >'$work/rc'; exec sleep 600"
+      wait_until "[ -s '$work/rc' ]" || fail "the probe did not end on a terminal of type \"$type\""
+      [ "$(cat "$work/rc")" = 1 ] || fail "exit status $(cat "$work/rc") on type \"$type\""
+      [ "$(cat "$work/err")" = "$expected" ] || fail "message: $(cat "$work/err")"
+    done
+  fi
   echo "PASS: no terminal"
 }
 

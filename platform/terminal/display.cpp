@@ -41,6 +41,7 @@ struct Glyph {
 
 struct Display {
   State state = State::not_started;
+  bool type_unusable = false;
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
   FILE* in = nullptr;
@@ -302,6 +303,7 @@ bool start() {
   if (!d.screen || !capability("cup")) {
     if (d.screen) endwin();
     close_terminal();
+    d.type_unusable = true;
     return false;
   }
   set_term(d.screen);
@@ -338,6 +340,10 @@ bool start() {
 
 bool started() {
   return d.state == State::running;
+}
+
+bool type_unusable() {
+  return d.type_unusable;
 }
 
 int input_fd() {

@@ -31,6 +31,9 @@ struct QuietSignals {
 // controlling terminal, or a terminal type that cannot address the cursor).
 bool start();
 bool started();
+// After start() failed: there is a terminal, but of a type (TERM) that curses
+// does not know or that cannot address the cursor.
+bool type_unusable();
 int input_fd();
 
 // Shows rows × 80 cells of (character, attribute) and the cursor.

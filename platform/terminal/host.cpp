@@ -30,6 +30,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -173,6 +174,16 @@ bool is_remote() {
   return *h.remote;
 }
 
+// Why no key can ever come: no terminal at all, or one of a type that
+// cannot be used (often a TERM that the host's terminfo does not hold).
+std::string no_terminal_message() {
+  if (!terminal::display::type_unusable()) return "This program needs a terminal.\n";
+  const char* type = std::getenv("TERM");
+  if (!type || !*type) return "This program needs TERM set to the terminal's type.\n";
+  return std::string("This program cannot use a terminal of type \"") + type +
+         "\"; set TERM to the terminal's type.\n";
+}
+
 bool write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -198,7 +209,7 @@ bool wait_input(int timeout_ms, InputEvent& event) {
   // finds nothing, a wait for a key ends the program.
   if (!terminal::display::start()) {
     if (timeout_ms == 0) return false;
-    write_standard_error("This program needs a terminal.\n");
+    write_standard_error(no_terminal_message());
     leave(1);
   }
   const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
