@@ -19,8 +19,9 @@ namespace {
 constexpr int columns = 80;
 constexpr int pixels_per_cell = 8;
 constexpr int screen_width_pixels = columns * pixels_per_cell;
-// How long key_pressed() waits for host input before it answers "no key".
-constexpr int key_poll_ms = 5;
+// How long key_pressed() waits for host input before it answers "no key". Input
+// ends the wait at once, so this only sets how often an idle program wakes.
+constexpr int key_poll_ms = 50;
 constexpr int mouse_buttons = 3;
 
 using Segment = std::array<std::uint8_t, 0x10000>;

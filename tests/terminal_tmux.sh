@@ -8,7 +8,7 @@
 #   keys      every key of the PC keyboard a terminal can send
 #   mouse     SGR mouse reports moving the pointer and pressing buttons
 #   cursor    the BIOS cursor's place and shapes (underline, block, hidden)
-#   idle      an idle program uses under 1 % of a core
+#   idle      an idle program uses well under 1 % of a core
 #   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored;
 #             a terminal that goes away ends the probe
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
@@ -285,7 +285,8 @@ check_idle() {
   read -r after _ </proc/"$pid"/schedstat
   used=$((after - before)) # nanoseconds on a core in 5 s
   echo "idle probe: $(awk -v n="$used" 'BEGIN { printf "%.1f ms of CPU in 5 s, %.2f %% of a core", n / 1e6, n / 5e7 }')"
-  ((used < 50000000)) || fail "an idle probe used $((used / 1000000)) ms of CPU in 5 s (1 % is 50 ms)"
+  # Well under 1 % of a core: it wakes a few times a second, not hundreds.
+  ((used < 15000000)) || fail "an idle probe used $((used / 1000000)) ms of CPU in 5 s (0.3 % is 15 ms)"
   echo "PASS: idle"
 }
 
