@@ -130,6 +130,10 @@ bool choose();
 // True when a path or name of this length fits the returned name; otherwise
 // the error tone sounds and nothing is taken.
 bool name_fits(int length);
+// A file of the listed directory as the result; true when it was taken. In
+// the start directory a file whose full name would not fit is named alone,
+// as the caller opens names from there.
+bool take_file(std::string_view name);
 // 800 Hz for 200 ms: a directory or name the picker cannot use.
 void error_tone();
 void ask_directory();

@@ -272,7 +272,16 @@ bool choose() {
     new_listing();
     return false;
   }
-  if (!name_fits(state.dir_path.length() + name.length())) return false;
+  return take_file(name.view());
+}
+
+bool take_file(std::string_view name) {
+  const int length = state.dir_path.length() + static_cast<int>(name.size());
+  if (length > state.result.capacity && state.dir_path == add_backslash(state.start_dir.view())) {
+    state.result = name;
+    return true;
+  }
+  if (!name_fits(length)) return false;
   state.result = state.dir_path;
   state.result += name;
   return true;

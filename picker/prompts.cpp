@@ -50,10 +50,7 @@ Typed take_typed_name(Str<80> typed) {
     state.result = typed;
     return Typed::named;
   }
-  if (!name_fits(state.dir_path.length() + typed.length())) return Typed::nothing;
-  state.result = state.dir_path;
-  state.result += typed;
-  return Typed::named;
+  return take_file(typed.view()) ? Typed::named : Typed::nothing;
 }
 
 } // namespace

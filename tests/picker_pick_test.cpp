@@ -414,6 +414,28 @@ TEST_F(PickTest, NamesThatWouldNotFitAreRefused) {
   EXPECT_EQ(result.run.snapshots[2].cells, result.run.snapshots[1].cells);
 }
 
+// In a start directory whose files' full names would not fit, a file there
+// comes back by its bare name, which the program opens from that directory.
+TEST_F(PickTest, FilesOfADeepStartDirectoryComeBackByName) {
+  const std::string deep = deep_path(6, '/'); // 86 characters with LONGNAME.TXT
+  subdir(deep);
+  file(deep + "/longname.txt");
+  fs::current_path(dir() / deep);
+  struct Case {
+    const char* what;
+    Script script;
+  } cases[] = {
+      {"chosen", Script().ext(scripted::scan_down).enter()},
+      {"typed", Script().text("longname.txt").enter()},
+  };
+  for (const Case& c : cases) {
+    const Pick result = pick(c.script);
+    EXPECT_EQ(result.status, pick_ok) << c.what;
+    EXPECT_EQ(result.name, "LONGNAME.TXT") << c.what;
+    EXPECT_TRUE(result.run.tones.empty()) << c.what;
+  }
+}
+
 class NoCurrentDirTest : public PickerDirTest {};
 
 TEST_F(NoCurrentDirTest, AVanishedCurrentDirectoryEndsTheCall) {
