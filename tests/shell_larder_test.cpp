@@ -469,15 +469,25 @@ TEST_F(Larder, EndsWhenThePickerHasNoMemory) {
   EXPECT_TRUE(files().empty());
 }
 
-TEST_F(Larder, EndsWhenTheCurrentDirectoryIsGone) {
-  fs::create_directory("GONE");
-  fs::current_path("GONE");
-  fs::remove("../GONE");
-  const auto result = run(Script());
-  fs::current_path(directory_);
-  EXPECT_FALSE(result.script_ran_out);
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.standard_error, "larder: the current directory cannot be read.\n");
+// A current directory that is gone, or whose DOS path is too long for the
+// picker's 80 characters.
+TEST_F(Larder, EndsWhenTheCurrentDirectoryCannotBeListed) {
+  for (const bool gone : {true, false}) {
+    const fs::path inner = gone ? fs::path("GONE")
+                                : fs::path("ABCDEFGH") / "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH" /
+                                      "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH";
+    fs::create_directories(inner);
+    fs::current_path(inner);
+    if (gone) fs::remove(directory_ / inner);
+    const auto result = run(Script());
+    fs::current_path(directory_);
+    EXPECT_FALSE(result.script_ran_out) << gone;
+    EXPECT_EQ(result.exit_code, 1) << gone;
+    EXPECT_EQ(result.standard_error,
+              "larder: the current directory cannot be read, or its path is longer than 80 "
+              "characters.\n")
+        << gone;
+  }
 }
 
 } // namespace

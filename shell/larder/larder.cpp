@@ -65,7 +65,8 @@ void configure_picker() {
   platform::exit_program(picker_failed_exit_code,
                          status == picker::pick_no_memory
                              ? "larder: not enough memory to open the file picker.\n"
-                             : "larder: the current directory cannot be read.\n");
+                             : "larder: the current directory cannot be read, or its path is "
+                               "longer than 80 characters.\n");
 }
 
 // Cancelling, or leaving the prompt of an empty listing empty, brings the
