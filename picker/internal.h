@@ -29,7 +29,7 @@ constexpr int max_entries = 32767;
 
 // The working state of one pick_file call.
 struct PickerState {
-  Str<80> spec;      // the specification last given
+  Str<80> spec;      // the mask or path last given
   Str<80> start_dir; // current directory when the call began, no final '\' but at a root
   Str<80> dir_path;  // directory being listed, always ending in '\'
   Str<80> mask;      // file mask of the file pass
