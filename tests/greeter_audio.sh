@@ -6,58 +6,10 @@
 set -euo pipefail
 
 program=$1
-missing=()
-for tool in tmux pulseaudio pactl parecord sox; do
-  command -v "$tool" >/dev/null || missing+=("$tool")
-done
-compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null ||
-  missing+=("the ALSA pulse plugin")
-if ((${#missing[@]})); then
-  echo "SKIP: this machine cannot capture audio; missing: ${missing[*]}"
-  exit 77
-fi
-
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-unset SSH_CONNECTION SSH_CLIENT SSH_TTY
-socket=$work/tmux.socket
-tm() { tmux -S "$socket" -f /dev/null "$@"; }
-server=""
-recorder=""
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-wait_until() {
-  local tries
-  for ((tries = $2; tries > 0; tries--)); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/server.log" \
-  -L module-native-protocol-unix -L "module-null-sink sink_name=capture rate=48000 channels=1" \
-  2>/dev/null &
-server=$!
-wait_until "pactl info >/dev/null 2>&1" 100 || fail "the sound server did not start"
-parecord --device=capture.monitor --rate=48000 --channels=1 --format=s16le \
-  --latency-msec=10 --file-format=wav "$work/tune.wav" &
-recorder=$!
-wait_until '[ -n "$(pactl list short source-outputs)" ]' 100 || fail "the recorder did not start"
-# A stream opened within about two seconds of the server's start stalls.
-sleep 3
+. "$(dirname "$0")/audio_capture.sh"
+require_capture tmux sox
+tm() { tmux -S "$work/tmux.socket" -f /dev/null "$@"; }
+start_capture "$work/tune.wav"
 
 tm new-session -d -s greeter -x 80 -y 25 "LANG=C.UTF-8 '$program'; exec sleep 600"
 wait_until "tm capture-pane -p -t greeter | grep -qF 'Please enter your name.'" 100 ||
@@ -70,9 +22,7 @@ wait_until "tm capture-pane -p -t greeter | grep -qF 'Ten second delay'" 100 ||
   fail "no information page"
 # The first ten notes take three seconds.
 sleep 4
-kill -INT "$recorder"
-wait "$recorder" || true
-recorder=""
+stop_capture
 
 # Times count from the first sound.
 sox "$work/tune.wav" "$work/notes.wav" silence 1 0.001 1%

@@ -15,33 +15,7 @@ wav_check=$2
 check=$3
 tune="988:300,0:100,784:300"
 
-work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work PULSE_RUNTIME_PATH=$work/pulse HOME=$work
-unset SSH_CONNECTION SSH_CLIENT SSH_TTY
-server=""
-recorder=""
-cleanup() {
-  [ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  tmux -S "$work/tmux.socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Waits up to $2 tenths of a second for the command $1 to succeed.
-wait_until() {
-  local tries
-  for ((tries = $2; tries > 0; tries--)); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/audio_capture.sh"
 
 # Plays the tune without a terminal (so it cannot touch the one the tests
 # run in); the probe prints how long its longest tone call took.
@@ -50,35 +24,14 @@ play() {
 }
 
 check_recorded() {
-  local missing=() tool
-  for tool in pulseaudio pactl parecord; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-  done
-  compgen -G "/usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so" >/dev/null ||
-    missing+=("the ALSA pulse plugin")
-  if ((${#missing[@]})); then
-    echo "SKIP: this machine cannot capture audio; missing: ${missing[*]}"
-    exit 77
-  fi
-  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/server.log" \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=capture rate=48000 channels=1" \
-    2>/dev/null &
-  server=$!
-  wait_until "pactl info >/dev/null 2>&1" 100 || fail "the sound server did not start"
-  parecord --device=capture.monitor --rate=48000 --channels=1 --format=s16le \
-    --latency-msec=10 --file-format=wav "$work/tones.wav" &
-  recorder=$!
-  wait_until '[ -n "$(pactl list short source-outputs)" ]' 100 || fail "the recorder did not start"
-  # A stream opened within about two seconds of the server's start stalls.
-  sleep 3
+  require_capture
+  start_capture "$work/tones.wav"
   # Over SSH a sound would play at the far machine: the tune must not be
   # recorded then, only the second time.
   SSH_CONNECTION="192.0.2.1 50000 192.0.2.2 22" play || fail "the probe failed: $(cat "$work/err")"
   play || fail "the probe failed: $(cat "$work/err")"
   sleep 0.3
-  kill -INT "$recorder"
-  wait "$recorder" || true
-  recorder=""
+  stop_capture
   cat "$work/out"
   [ -s "$work/err" ] && fail "the probe wrote to standard error: $(cat "$work/err")"
   "$wav_check" "$work/tones.wav" "$tune" || fail "the recorded tones differ from $tune"
