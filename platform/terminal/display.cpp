@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <termcap.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -244,6 +245,14 @@ void repaint_all() {
     doupdate();
 }
 
+// Whether curses knows the terminal's type (TERM) and it can place the
+// cursor. Asked before newterm(), which keeps memory of a type it refuses.
+bool usable_type() {
+  const char* type = std::getenv("TERM");
+  char* area = nullptr;
+  return tgetent(nullptr, type ? type : "") == 1 && tgetstr("cm", &area);
+}
+
 // The controlling terminal, or standard input and output when they are one.
 bool open_terminal() {
   int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -298,12 +307,15 @@ bool start() {
   const bool utf8 =
       codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
   if (!open_terminal()) return false;
-  tcgetattr(d.fd, &d.shell_modes);
-  d.screen = newterm(nullptr, d.out, d.in);
-  if (!d.screen || !capability("cup")) {
-    if (d.screen) endwin();
+  if (!usable_type()) {
     close_terminal();
     d.type_unusable = true;
+    return false;
+  }
+  tcgetattr(d.fd, &d.shell_modes);
+  d.screen = newterm(nullptr, d.out, d.in);
+  if (!d.screen) {
+    close_terminal();
     return false;
   }
   set_term(d.screen);
