@@ -3,6 +3,8 @@
 #include "platform/scripted/harness.h"
 #include "shell/console/console.h"
 
+#include "console_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -62,21 +64,11 @@ void expect_melody_then_pause(const scripted::Result& result) {
   EXPECT_EQ(result.elapsed_ms, at + 5000);
 }
 
-std::string without_trailing_blanks(std::string text) {
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using test_support::without_trailing_blanks;
 
 // The rows console lines take in the inner window, as inner_row() reads them.
 std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
-  std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    do {
-      rows.push_back(without_trailing_blanks(line.substr(at, inner_width)));
-      at += inner_width;
-    } while (at < line.size());
-  }
-  return rows;
+  return test_support::wrapped(lines, inner_width);
 }
 
 std::string inner_row(const scripted::Screen& screen, int window_row) {

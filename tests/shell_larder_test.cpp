@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/scripted/harness.h"
 
+#include "console_rows.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -133,21 +134,11 @@ template <typename... Parts> std::vector<std::string> joined(const Parts&... par
   return all;
 }
 
-std::string without_trailing_blanks(std::string text) {
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using test_support::without_trailing_blanks;
 
 // The rows that console lines take in the inner window.
 std::vector<std::string> wrapped(const std::vector<std::string>& lines) {
-  std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    std::size_t at = 0;
-    do {
-      rows.push_back(without_trailing_blanks(line.substr(at, inner_width)));
-      at += inner_width;
-    } while (at < line.size());
-  }
-  return rows;
+  return test_support::wrapped(lines, inner_width);
 }
 
 // The inner window's rows from the top down to its last non-blank row.
