@@ -65,8 +65,9 @@ check_silent() {
     exit 77
   fi
   local tm=(tmux -S "$work/tmux.socket" -f /dev/null)
-  "${tm[@]}" new-session -d -s bell -x 80 -y 25 "sleep 0.5; ALSA_CONFIG_PATH='$work/asound.conf' '$probe' tones 988:100,0:200,784:100,0:1100,988:100,0:100; echo \$? >'$work/rc'; exec sleep 600"
+  "${tm[@]}" new-session -d -s bell -x 80 -y 25 "until [ -e '$work/recording' ]; do sleep 0.05; done; ALSA_CONFIG_PATH='$work/asound.conf' '$probe' tones 988:100,0:200,784:100,0:1100,988:100,0:100; echo \$? >'$work/rc'; exec sleep 600"
   "${tm[@]}" pipe-pane -t bell -o "cat >'$work/pane'"
+  touch "$work/recording"
   wait_until "[ -s '$work/rc' ]" 100 || fail "the probe did not end in the terminal"
   local bells
   bells=$(tr -cd '\a' <"$work/pane" | wc -c)

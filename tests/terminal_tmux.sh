@@ -65,7 +65,7 @@ start() {
     exit 77
   fi
   runs=$((runs + 1))
-  rm -f "$work/rc" "$work/stty" "$work/stopped" "$work/go"
+  rm -f "$work/rc" "$work/stty" "$work/stopped" "$work/go" "$work/recording"
   {
     echo '#!/usr/bin/env bash'
     if [ "$mode" = jobs ]; then
@@ -77,6 +77,8 @@ start() {
     else
       # A handler (not an ignore) keeps the shell alive after Ctrl-C.
       echo "trap true INT"
+      # A recorded pane starts the probe once the recording runs.
+      [ "$mode" = recorded ] && echo "until [ -e '$work/recording' ]; do sleep 0.05; done"
       echo "LANG=$locale LC_ALL=$locale '$probe'"
     fi
     echo "echo \$? >'$work/rc'; stty -a >'$work/stty'"
@@ -249,8 +251,9 @@ cursor() {
 }
 
 check_cursor() {
-  start
+  start 80 25 C.UTF-8 recorded
   tm pipe-pane -t probe -o "cat >'$work/output'"
+  touch "$work/recording"
   started
   # After key 1 a half block (a block on the terminal), after key 2 none,
   # after key 3 an underline; always after the text of the key's line.
