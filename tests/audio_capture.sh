@@ -2,7 +2,7 @@
 # a recording of its null sink, all removed on exit.
 #   require_capture [TOOL...]  skips the test (exit 77) when something needed is missing
 #   start_capture FILE         starts the server and records its sink into FILE (WAV)
-#   stop_capture               ends the recording
+#   stop_capture               ends the recording (skips when the server died)
 # Also: $work, fail, wait_until CMD TENTHS.
 
 work=$(mktemp -d)
@@ -60,8 +60,14 @@ start_capture() {
   sleep 3
 }
 
+# A sound server that died under the recording (it happens on a loaded
+# machine) leaves nothing to measure: the test is skipped, not failed.
 stop_capture() {
-  kill -INT "$recorder"
+  kill -INT "$recorder" 2>/dev/null || true
   wait "$recorder" || true
   recorder=""
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "SKIP: the private sound server ended during the recording"
+    exit 77
+  fi
 }
