@@ -11,6 +11,8 @@
 #include "shell/console/console.h"
 #include "shell/shared/shared.h"
 
+#include "convert_conversion.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,56 +115,14 @@ std::string repeated(std::string_view text, std::size_t size) {
   return line;
 }
 
-class BadInput : public ::testing::Test {
+class BadInput : public testing::Conversions {
 protected:
-  void SetUp() override {
-    old_directory_ = fs::current_path();
-    char pattern[] = "/tmp/convert_badinput_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::remove_all(directory_);
-  }
-
-  // Converts the input with the measure table as the conversion run does,
-  // closing every file afterwards.
   static scripted::Result convert(std::string_view measure, std::string_view input) {
-    write("MEASURE.TXT", measure);
-    write("INPUT.TXT", input);
-    return scripted::run([] {
-      using namespace shell;
-      platform::console::use_standard_output();
-      reset_shared_state();
-      ASSERT_TRUE(open_for_writing(two_column_file, "QB2COL.TXT"));
-      ASSERT_TRUE(open_for_writing(export_file, "OUT.MMF"));
-      ASSERT_TRUE(open_for_reading(measure_file, "MEASURE.TXT"));
-      ASSERT_TRUE(open_for_reading(input_file, "INPUT.TXT"));
-      convert_recipes(measure_file, input_file, export_file, two_column_file);
-      for (platform::TextFile* file : {&input_file, &export_file, &measure_file, &two_column_file})
-        platform::close(*file);
-      if (log_opened) platform::close(log_file);
-      if (text_only_opened) platform::close(text_only_file);
-      if (too_long_opened) platform::close(too_long_file);
-    });
-  }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  static void write(const fs::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
+    return convert_files(measure, input);
   }
   static int lines_in(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
-
-  fs::path old_directory_, directory_;
 };
 
 struct Case {

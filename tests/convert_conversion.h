@@ -74,7 +74,12 @@ protected:
 
   // Converts INPUT.TXT into OUT.MMF with MEASURE.TXT and "QB2COL.TXT".
   static scripted::Result convert_input(const Lines& measures, std::string_view input) {
-    write("MEASURE.TXT", crlf(measures));
+    return convert_files(crlf(measures), input);
+  }
+
+  // The same with the measure table's bytes as they are.
+  static scripted::Result convert_files(std::string_view measure_text, std::string_view input) {
+    write("MEASURE.TXT", measure_text);
     write("INPUT.TXT", input);
     return scripted::run([] {
       platform::console::use_standard_output();
