@@ -12,6 +12,7 @@
 #include "shell/shared/shared.h"
 
 #include "convert_conversion.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -26,33 +27,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The measure table and the recipe of the converter's worked example, and
-// the record it gives.
 std::string worked_table() {
-  return "CUPS          c \r\nCUP           c \r\nC             c \r\nOZ            oz\r\n"
-         "CANS          cn\r\n";
+  return testing::crlf(test_support::worked_measures());
 }
 
 std::vector<std::string> worked_block() {
-  return {"-Begin Recipe Export-",
-          "Title: Apple Pie",
-          "Keywords: Desserts, Pies",
-          "Serves 6-8",
-          "INGREDIENTS",
-          "2c flour",
-          "1 1/2 cups sugar, sifted",
-          "2-3 cups milk",
-          "2 16 oz cans tomatoes",
-          "1 t. salt",
-          "Salt and pepper to taste",
-          "1 cup",
-          "2 c all purpose flour, sifted twice",
-          "",
-          "DIRECTIONS:",
-          "Mix the flour and the sugar in a large bowl until the mixture looks even.",
-          "Bake at 350 degrees for 45 minutes.",
-          "",
-          "-End Recipe Export-"};
+  return test_support::worked_recipe();
 }
 
 // The worked recipe with extra lines after its last direction line.
@@ -69,32 +49,7 @@ std::string joined(const std::vector<std::string>& lines, std::string_view eol =
 }
 
 std::string worked_record(int number, const std::vector<std::string>& directions = {}) {
-  std::vector<std::string> lines = {
-      "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 " +
-          std::to_string(number),
-      " ",
-      "     Title: Apple Pie",
-      "Categories: Desserts, Pies",
-      "  Servings: 6",
-      " ",
-      "           INGREDIENTS",
-      "      2 c  flour",
-      "  1 1/2 c  sugar, sifted",
-      "      2 c  To 3 c milk",
-      "      2    16 oz cans tomatoes",
-      "      1 ts salt",
-      "           Salt and pepper to taste",
-      "      1 c  cup",
-      "      2 c  all purpose flour, sifted",
-      "           -twice",
-      "Serves 6-8",
-      "",
-      "DIRECTIONS:",
-      "Mix the flour and the sugar in a large bowl until the mixture looks even.",
-      "Bake at 350 degrees for 45 minutes."};
-  lines.insert(lines.end(), directions.begin(), directions.end());
-  lines.push_back(std::string(80, '-'));
-  return joined(lines);
+  return joined(test_support::worked_record(number, directions));
 }
 
 // Every byte value but the line ends and 1Ah (which ends a file), in lines of

@@ -8,6 +8,7 @@
 
 #include "console_rows.h"
 #include "temp_dir.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 
@@ -36,37 +37,12 @@ const std::string select_hint =
 const std::string keys_hint = "Press F1 to see a list of the sorting keys and features.";
 const std::string press_enter = "Press ENTER to continue. ";
 
-// The measure table of the converter's worked example: CUPS, CUP and C for
-// cups, OZ and CANS, and no entry for T.
-const std::vector<std::string> measure_table = {
-    "CUPS          c ", "CUP           c ", "C             c ",
-    "OZ            oz", "CANS          cn",
-};
+const std::vector<std::string> measure_table = test_support::worked_measures();
 
 // Four recipes, one for each destination: the worked example for the export
 // file, one without ingredients, one with an over-wide quantity and one
 // printed in two columns.
-const std::vector<std::string> exported_recipe = {
-    "-Begin Recipe Export-",
-    "Title: Apple Pie",
-    "Keywords: Desserts, Pies",
-    "Serves 6-8",
-    "INGREDIENTS",
-    "2c flour",
-    "1 1/2 cups sugar, sifted",
-    "2-3 cups milk",
-    "2 16 oz cans tomatoes",
-    "1 t. salt",
-    "Salt and pepper to taste",
-    "1 cup",
-    "2 c all purpose flour, sifted twice",
-    "",
-    "DIRECTIONS:",
-    "Mix the flour and the sugar in a large bowl until the mixture looks even.",
-    "Bake at 350 degrees for 45 minutes.",
-    "",
-    "-End Recipe Export-",
-};
+const std::vector<std::string> exported_recipe = test_support::worked_recipe();
 const std::vector<std::string> text_only_recipe = {
     "-Begin Recipe Export-",      "Title: Plain Toast",
     "Keywords: Breakfast",        "Toast the bread until it is golden on both sides.",
@@ -97,30 +73,7 @@ const std::vector<std::string> two_column_recipe = {
 };
 
 // The worked example's record, as the first recipe of the run.
-const std::vector<std::string> exported_record = {
-    "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 1",
-    " ",
-    "     Title: Apple Pie",
-    "Categories: Desserts, Pies",
-    "  Servings: 6",
-    " ",
-    "           INGREDIENTS",
-    "      2 c  flour",
-    "  1 1/2 c  sugar, sifted",
-    "      2 c  To 3 c milk",
-    "      2    16 oz cans tomatoes",
-    "      1 ts salt",
-    "           Salt and pepper to taste",
-    "      1 c  cup",
-    "      2 c  all purpose flour, sifted",
-    "           -twice",
-    "Serves 6-8",
-    "",
-    "DIRECTIONS:",
-    "Mix the flour and the sugar in a large bowl until the mixture looks even.",
-    "Bake at 350 degrees for 45 minutes.",
-    std::string(80, '-'),
-};
+const std::vector<std::string> exported_record = test_support::worked_record(1);
 
 std::string crlf(const std::vector<std::string>& lines) {
   std::string text;
