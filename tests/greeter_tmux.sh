@@ -6,38 +6,8 @@
 set -euo pipefail
 
 program=$1
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-
-work=$(mktemp -d)
-socket=$work/tmux.socket
-tm() { tmux -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  tm capture-pane -p -t greeter 2>/dev/null || true
-  exit 1
-}
-
-screen_has() { tm capture-pane -p -t greeter | grep -qF -- "$1"; }
-
-# Waits up to $2 seconds (default 10) for a text on the screen.
-wait_for() {
-  local text=$1 limit=${2:-10} tries
-  for ((tries = limit * 10; tries > 0; tries--)); do
-    screen_has "$text" && return 0
-    sleep 0.1
-  done
-  fail "\"$text\" did not appear within $limit seconds"
-}
+pane=greeter
+. "$(dirname "$0")/tmux_pane.sh"
 
 # The pane runs the program without a sound device, writes down its exit code
 # and the terminal modes it left, then stays open for inspection.

@@ -9,40 +9,10 @@
 set -euo pipefail
 
 larder=$(realpath "$1") batch=$(realpath "$2") examples=$(realpath "$3")
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-
-work=$(mktemp -d)
-socket=$work/tmux.socket
-tm() { tmux -S "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+pane=larder
+. "$(dirname "$0")/tmux_pane.sh"
 TERM_OF_TESTS=tmux-256color
 infocmp "$TERM_OF_TESTS" >/dev/null 2>&1 || TERM_OF_TESTS=screen
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  tm capture-pane -p -t larder 2>/dev/null || true
-  exit 1
-}
-
-screen_has() { tm capture-pane -p -t larder | grep -qF -- "$1"; }
-
-# Waits up to $2 seconds (default 10) for a text on the screen.
-wait_for() {
-  local text=$1 limit=${2:-10} tries
-  for ((tries = limit * 10; tries > 0; tries--)); do
-    screen_has "$text" && return 0
-    sleep 0.1
-  done
-  fail "\"$text\" did not appear within $limit seconds"
-}
 
 # An SGR mouse report: button code, 1-based column and row, M (press or
 # motion) or m (release).
