@@ -368,7 +368,7 @@ double plain_read_seconds() {
   platform::TextFile file;
   if (platform::open_read(file, "INPUT.TXT") != 0) std::exit(1);
   const auto start = std::chrono::steady_clock::now();
-  Str<80> line;
+  platform::Str<80> line;
   std::uint64_t lengths = 0;
   while (!platform::at_eof(file)) {
     platform::read_line(file, line);

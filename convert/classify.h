@@ -10,6 +10,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // Class codes of the signature (digit characters).
 inline constexpr char class_blank = '0';
 inline constexpr char class_digit = '1';

@@ -11,6 +11,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // 1 from the first truncation report of a recipe until the converter clears
 // it at the start of the next recipe (and of the run).
 extern std::int16_t truncation_reported;

@@ -10,6 +10,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // Header lines 3 to 5 as a recipe starts; values are appended from column 13.
 inline constexpr std::string_view title_label = "     Title: ";
 inline constexpr std::string_view categories_label = "Categories: ";

@@ -14,6 +14,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 inline constexpr int max_measures = 150;
 inline constexpr int measure_name_width = 14;
 inline constexpr int ingredient_text_width = 28;

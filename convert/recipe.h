@@ -9,6 +9,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 inline constexpr int max_ingredients = 90;
 inline constexpr int max_directions = 200;
 inline constexpr int max_pending = 90;

@@ -13,6 +13,9 @@
 
 namespace convert {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // A set of character codes, one bit per code 0 to 255.
 struct CharSet {
   std::array<std::uint8_t, 32> bits{};

@@ -7,6 +7,9 @@
 
 namespace greeter {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 namespace console = platform::console;
 
 namespace {

@@ -14,6 +14,9 @@
 
 namespace picker {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // The caller's configuration. Colours are text-mode colour numbers; the
 // fields marked boolean hold 0 or 1.
 struct PickerSettings {

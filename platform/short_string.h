@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 template <int N> struct Str {
   static_assert(N >= 1 && N <= 255, "a short string holds 1 to 255 characters");
   static constexpr int capacity = N;
@@ -123,3 +125,5 @@ template <int N = 255> constexpr Str<N> repeated(char c, int count) {
   std::fill_n(s.data, s.len, c);
   return s;
 }
+
+} // namespace platform

@@ -13,6 +13,9 @@
 
 namespace screen {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 struct LineEditSettings {
   char pad_char = static_cast<char>(250); // middle dot, fills the field right of the text
   std::uint8_t field_fg = 0;

@@ -9,6 +9,9 @@
 
 namespace screen {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // Exactly width characters: the start of the text, then fill.
 Str<255> left_justify(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill, then the whole text; a text longer than

@@ -14,6 +14,9 @@
 
 namespace screen {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // A frame or line style: 0 blank, 1 single, 2 double, 3 double sides with
 // single top and bottom, 4 single sides with double top and bottom; any other
 // value is itself the character used (see draw_box and draw_hline).

@@ -37,7 +37,7 @@ TEST(PromptLine, WritesThePromptAndASpaceThenReadsTheAnswer) {
   std::string answer;
   const scripted::Result result = scripted::run(
       [&answer] {
-        Str<255> line = "old";
+        platform::Str<255> line = "old";
         shell::prompt_line("Export File Name?", line);
         answer = line.str();
         shell::prompt_line("Again?", line);

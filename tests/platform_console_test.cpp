@@ -89,10 +89,10 @@ struct ControlCase {
 
 TEST(Console, ControlBytes) {
   const ControlCase cases[] = {
-      {"abc\rX", "Xbc", "", 0, 1}, {"abc\bX", "abX", "", 0, 3},        {"ab\nX", "ab", "  X", 1, 3},
-      {"\b\bX", "X", "", 0, 1},                                        // not past the left edge
-      {"a\r\nb", "a", "b", 1, 1},  {"\x01\x1A", "\x01\x1A", "", 0, 2}, // other control bytes are
-                                                                       // glyphs
+      {"abc\rX", "Xbc", "", 0, 1},  {"abc\bX", "abX", "", 0, 3},
+      {"ab\nX", "ab", "  X", 1, 3}, {"\b\bX", "X", "", 0, 1},           // not past the left edge
+      {"a\r\nb", "a", "b", 1, 1},   {"\x01\x1A", "\x01\x1A", "", 0, 2}, // other control bytes are
+                                                                        // glyphs
   };
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -145,7 +145,7 @@ TEST(Console, ReadLine) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Str<255> line;
+    platform::Str<255> line;
     const auto result = scripted::run(
         [&] {
           console::read_line(line);
@@ -161,8 +161,8 @@ TEST(Console, ReadLine) {
 }
 
 TEST(Console, ReadLineLimits) {
-  Str<5> short_field;
-  Str<255> long_field;
+  platform::Str<5> short_field;
+  platform::Str<255> long_field;
   const auto result = scripted::run(
       [&] {
         console::read_line(short_field);
@@ -178,7 +178,7 @@ TEST(Console, BackspaceAcrossAWrap) {
   const auto result = scripted::run(
       [] {
         console::window(1, 1, 5, 3);
-        Str<20> line;
+        platform::Str<20> line;
         console::read_line(line);
         EXPECT_EQ(line.str(), "abcd");
       },

@@ -32,7 +32,7 @@ Edit edit(std::string start, const Script& script, int column = 5, int row = 3, 
   e.result = run_toolkit(
       [&] {
         fill_with_dots();
-        Str<255> text(start);
+        platform::Str<255> text(start);
         screen::read_line(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row),
                           static_cast<std::uint8_t>(width), text);
         e.text = text.str();
@@ -224,7 +224,7 @@ TEST(ScreenLineEditor, CursorOnTheFieldWhileAConsoleWindowIsSet) {
   const auto result = run_toolkit(
       [] {
         platform::console::window(10, 8, 70, 20);
-        Str<255> text = "ab";
+        platform::Str<255> text = "ab";
         screen::read_line(20, 4, 10, text);
       },
       Script().enter(), machine());
@@ -238,7 +238,7 @@ TEST(ScreenLineEditor, PutsTheCursorBack) {
       [&] {
         screen::place_cursor(7, 20);
         screen::set_cursor_shape(2, 5);
-        Str<255> text = "ab";
+        platform::Str<255> text = "ab";
         screen::read_line(5, 3, 10, text);
         screen::find_cursor(column, row, start, end);
       },

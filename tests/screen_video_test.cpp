@@ -61,7 +61,7 @@ TEST(ScreenVideo, WritesGoToTheAdaptersSegment) {
 TEST(ScreenVideo, RepeatChar) {
   const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {80, 80}, {81, 1}, {255, 1}};
   for (const auto& [count, length] : cases) {
-    const Str<255> s = screen::repeat_char(static_cast<std::uint8_t>(count), 'x');
+    const platform::Str<255> s = screen::repeat_char(static_cast<std::uint8_t>(count), 'x');
     EXPECT_EQ(s.view(), std::string(static_cast<std::size_t>(length), 'x')) << count;
   }
 }

@@ -140,7 +140,7 @@ class Larder : public test_support::InTempDir {
 protected:
   void SetUp() override {
     InTempDir::SetUp();
-    Str<255> dos;
+    platform::Str<255> dos;
     ASSERT_EQ(platform::get_current_dir(0, dos), 0);
     dos_dir_ = dos.str() + "\\";
   }

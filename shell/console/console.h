@@ -8,6 +8,9 @@
 
 namespace shell {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 // Binds the file to the name and creates it, emptying an existing file of
 // that name; true when the I/O result is 0. A failure never stops the program.
 bool open_for_writing(platform::TextFile& file, std::string_view name);

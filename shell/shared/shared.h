@@ -9,6 +9,9 @@
 
 namespace shell {
 
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
 extern platform::TextFile input_file;      // the QBook export, read
 extern platform::TextFile export_file;     // the Meal-Master output, written
 extern platform::TextFile measure_file;    // "MEASURE.TXT", read
