@@ -3,7 +3,7 @@
 // on the same screen, as they do on DOS.
 #include "platform/console.h"
 
-#include "platform/dos.h"
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/machine.h"
@@ -114,10 +114,16 @@ void write_to_screen(std::string_view text) {
   set_cursor(c);
 }
 
+// Standard output is usually a terminal: the console's own line ends and
+// echo controls are the only control bytes that reach it.
+void send_to_standard_output(std::string_view bytes, Location at) {
+  if (!host::write_standard_output(bytes)) run_time_error(io_disk_write_error, at);
+}
+
 // Takes back the last echoed character, also across a wrap to the line above.
 void erase_last(Location at) {
   if (con.to_standard_output) {
-    write("\b \b", at);
+    send_to_standard_output("\b \b", at);
     return;
   }
   Cursor c = get_cursor();
@@ -170,16 +176,19 @@ int window_bottom() {
 }
 
 void write(std::string_view text, Location at) {
-  if (!con.to_standard_output) {
+  if (con.to_standard_output)
+    send_to_standard_output(glyphs_to_utf8(text), at);
+  else
     write_to_screen(text);
-  } else if (!host::write_standard_output(to_host_text(text))) {
-    run_time_error(io_disk_write_error, at);
-  }
 }
 
 void write_line(std::string_view text, Location at) {
-  write(text, at);
-  write(con.to_standard_output ? "\n" : "\r\n", at);
+  if (con.to_standard_output) {
+    send_to_standard_output(glyphs_to_utf8(text) + "\n", at);
+  } else {
+    write_to_screen(text);
+    write_to_screen("\r\n");
+  }
 }
 
 int read_line(char* field, int max, Location at) {

@@ -47,8 +47,10 @@ template <int N> void read_line(Str<N>& line, Location at = Location::current())
   line.len = static_cast<std::uint8_t>(read_line(line.data, N, at));
 }
 
-// Sends console output to the process's standard output (lines end with LF,
-// the text in UTF-8) instead of the screen.
+// Sends console output to the process's standard output instead of the
+// screen: lines end with LF, and every byte of the text is written as its
+// code page 437 glyph in UTF-8, control bytes and 7Fh included, so no text
+// can act on the terminal.
 void use_standard_output();
 
 } // namespace platform::console

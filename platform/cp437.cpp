@@ -64,4 +64,11 @@ std::string cp437_to_utf8(std::uint8_t code) {
   return out;
 }
 
+std::string glyphs_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char byte : text) out += cp437_to_utf8(static_cast<std::uint8_t>(byte));
+  return out;
+}
+
 } // namespace platform

@@ -198,4 +198,25 @@ TEST(Console, StandardOutput) {
   EXPECT_EQ(result.final_screen.text(1, 1, 6), "      ");
 }
 
+// Standard output is usually a terminal: every byte reaches it as its glyph,
+// so text cannot move the cursor, clear, retitle or ring it.
+TEST(Console, StandardOutputShowsEveryByteAsItsGlyph) {
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"\x1b]0;pwned\x07\x1b[2J", "←]0;pwned•←[2J"},
+      {"\t\b\r\n\x0c", "○◘♪◙♀"},
+      {std::string("\0\x7f", 2), " ⌂"},
+      {"Jalape\xa4o \xab", "Jalapeño ½"},
+  };
+  for (const Case& c : cases) {
+    const auto result = scripted::run([&] {
+      console::use_standard_output();
+      console::write(c.text);
+      console::write_line(c.text);
+    });
+    EXPECT_EQ(result.standard_output, c.shown + c.shown + "\n") << c.shown;
+  }
+}
+
 } // namespace

@@ -220,6 +220,31 @@ TEST_F(Batch, ReadsItsNamesAndWritesItsLinesAsHostText) {
   EXPECT_TRUE(fs::exists("café.mmf"));
 }
 
+// A title can hold escape sequences: the console lines show them as glyphs,
+// so none reaches the terminal; the side files keep the bytes as read.
+TEST_F(Batch, NoByteOfARecipeReachesTheTerminalAsAControl) {
+  const std::string hostile = "Tea\x1b]0;pwned\x07\x1b[2J\x1b[31m\x7f\x9b"
+                              "1m";
+  write_measures();
+  write("IN.TXT",
+        crlf(recipe({"Only words."}, hostile)) + crlf(recipe({"1 1/2 - 2 1/2 c broth"}, hostile)));
+  const auto result = batch({"IN.TXT", "OUT.MMF"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  const std::string shown = "     Title: Tea←]0;pwned•←[2J←[31m⌂¢1m\n";
+  EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nRecipe processed 1\n" + shown +
+                                        "Warning, No ingredients found. 1\n"
+                                        "Recipe processed 2\n" +
+                                        shown +
+                                        "Quantity longer then seven columns. 2\n"
+                                        "\nFinished\nLook at file ERRORS.TXT\n"
+                                        "Created file TEXTONLY.TXT\nCreated file TOOLONG.TXT\n");
+  for (const char byte : result.standard_output) {
+    const auto code = static_cast<unsigned char>(byte);
+    EXPECT_TRUE((code >= 0x20 && code != 0x7F) || code == '\n') << static_cast<int>(code);
+  }
+  EXPECT_NE(read("TEXTONLY.TXT").find(hostile), std::string::npos);
+}
+
 TEST_F(Batch, AWriteErrorEndsWithTheRunTimeErrorReport) {
   write_measures();
   write("IN.TXT", every_destination);
