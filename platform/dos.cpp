@@ -367,10 +367,6 @@ std::string from_host_text(std::string_view text) {
   return dos_text(text, exact);
 }
 
-std::string to_host_text(std::string_view text) {
-  return host_text(text);
-}
-
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {
   std::string_view path = dos_path;
   if (path.size() >= 2 && path[1] == ':') {

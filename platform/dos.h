@@ -61,9 +61,8 @@ int get_current_dir(int drive, Str<255>& dir);
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path);
 
 // Host text (UTF-8, as on a command line) as code page 437, a character the
-// code page lacks as '_'; and code page 437 text as host text.
+// code page lacks as '_'.
 std::string from_host_text(std::string_view text);
-std::string to_host_text(std::string_view text);
 
 // The heap that stands in for DOS memory, with a fixed budget.
 struct HeapMark {
