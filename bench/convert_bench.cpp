@@ -14,8 +14,6 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
-#include "shell/console/console.h"
-#include "shell/shared/shared.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,24 +74,24 @@ double plain_read_seconds() {
 // The conversion as the batch converter runs it, with its console lines sent
 // to /dev/null.
 double conversion_seconds() {
-  using namespace shell;
-  reset_shared_state();
   platform::reset_machine();
   platform::console::use_standard_output();
   const int saved_stdout = dup(1);
   const int null = ::open("/dev/null", O_WRONLY);
   dup2(null, 1);
   const auto start = std::chrono::steady_clock::now();
-  if (!open_for_writing(two_column_file, "QB2COL.TXT") ||
-      !open_for_writing(export_file, "OUT.MMF") || !open_for_reading(measure_file, "MEASURE.TXT") ||
-      !open_for_reading(input_file, "INPUT.TXT"))
+  convert::RunFiles files;
+  if (platform::open_write(files.two_column, "QB2COL.TXT") != platform::io_ok ||
+      platform::open_write(files.export_file, "OUT.MMF") != platform::io_ok ||
+      platform::open_read(files.measure, "MEASURE.TXT") != platform::io_ok ||
+      platform::open_read(files.input, "INPUT.TXT") != platform::io_ok)
     std::exit(1);
-  convert::convert_recipes(measure_file, input_file, export_file, two_column_file);
-  for (platform::TextFile* file : {&input_file, &export_file, &measure_file, &two_column_file})
+  convert::convert_recipes(files);
+  for (platform::TextFile* file :
+       {&files.input, &files.export_file, &files.measure, &files.two_column})
     platform::close(*file);
-  if (log_opened) platform::close(log_file);
-  if (text_only_opened) platform::close(text_only_file);
-  if (too_long_opened) platform::close(too_long_file);
+  for (convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
+    if (side_file->opened) platform::close(side_file->file);
   const double seconds = seconds_since(start);
   dup2(saved_stdout, 1);
   ::close(saved_stdout);

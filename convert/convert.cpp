@@ -9,8 +9,6 @@
 #include "convert/recipe.h"
 #include "convert/strings.h"
 #include "platform/console.h"
-#include "shell/console/console.h"
-#include "shell/shared/shared.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +40,6 @@ LinePatterns patterns;
 void start_recipe() {
   block_lines.count = 0;
   reset_recipe(recipe);
-  truncation_reported = 0;
   scan_state = seek_begin;
 }
 
@@ -93,31 +90,30 @@ void write_meal_master_record(platform::TextFile& export_file) {
 }
 
 // A recipe without a clean ingredient list: its raw block goes to a side
-// file, created on first use. When the file cannot be created the block is
-// dropped and the next such recipe tries again.
-void write_to_side_file(platform::TextFile& file, std::string_view name, std::int16_t& opened) {
-  if (opened == 0 && shell::open_for_writing(file, name)) opened = 1;
-  if (opened == 0) return;
-  for (int i = 0; i < block_lines.count; ++i) platform::write_line(file, block_lines.lines[i]);
+// file, created on first use.
+void write_to_side_file(CreatedOnUse& side_file) {
+  if (!open_on_first_use(side_file)) return;
+  for (int i = 0; i < block_lines.count; ++i)
+    platform::write_line(side_file.file, block_lines.lines[i]);
 }
 
-void route_recipe(platform::TextFile& export_file, platform::TextFile& two_column_file) {
+void route_recipe(RunFiles& files) {
   ++recipe_number;
   if (recipe.split_column > 0) {
     write_console_line("Suspected Qbook double column format ", recipe_number);
-    write_two_column_recipe(two_column_file, recipe.split_column, block_lines);
-    shell::two_column_seen = 1;
+    write_two_column_recipe(files.two_column, recipe.split_column, block_lines);
+    files.two_column_seen = true;
   } else if (recipe.ingredient_count == 0) {
     write_console_line("Recipe processed ", recipe_number);
     report_no_ingredients(recipe.title_line(), recipe_number);
-    write_to_side_file(shell::text_only_file, "TEXTONLY.TXT", shell::text_only_opened);
+    write_to_side_file(files.text_only);
   } else if (recipe.long_quantity_width > 7) {
     write_console_line("Recipe processed ", recipe_number);
     report_long_quantity(recipe.title_line(), recipe_number);
-    write_to_side_file(shell::too_long_file, "TOOLONG.TXT", shell::too_long_opened);
+    write_to_side_file(files.too_long);
   } else {
     write_console_line("Recipe processed ", recipe_number);
-    write_meal_master_record(export_file);
+    write_meal_master_record(files.export_file);
   }
 }
 
@@ -130,20 +126,20 @@ const std::array<char, 256> upper_case = [] {
 
 } // namespace
 
-void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input_file,
-                     platform::TextFile& export_file, platform::TextFile& two_column_file) {
+void convert_recipes(RunFiles& files) {
+  const BoundLog log(files.log);
   end_line = run_of_char('-', line_width);
   blank_line = run_of_char(' ', line_width);
   recipe = RecipeBuffer{};
   start_recipe();
   recipe_number = 0;
-  shell::two_column_seen = 0;
+  files.two_column_seen = false;
   line = LineWork{};
   patterns = LinePatterns{};
-  read_measure_table(measure_file, measure_table);
+  read_measure_table(files.measure, measure_table);
 
-  while (!platform::at_eof(input_file)) {
-    platform::read_line(input_file, line.raw_line);
+  while (!platform::at_eof(files.input)) {
+    platform::read_line(files.input, line.raw_line);
     if (line.raw_line == blank_line) line.raw_line = "";
     line.line_length = static_cast<std::int16_t>(line.raw_line.length());
     block_lines.append(line.raw_line);
@@ -152,7 +148,7 @@ void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input
       line.upper_line.data[i] = upper_case[static_cast<std::uint8_t>(line.raw_line.data[i])];
 
     if (pos("-END", line.upper_line) > 0) {
-      if (scan_state == in_body) route_recipe(export_file, two_column_file);
+      if (scan_state == in_body) route_recipe(files);
       start_recipe();
     }
     if (scan_state == seek_begin && pos("-BEGIN", line.upper_line) > 0) scan_state = seek_title;

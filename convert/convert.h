@@ -3,17 +3,61 @@
 // "KEYWORDS:" lines before its body, is built line by line and at its end
 // marker routed to exactly one place: the Meal-Master export file,
 // "QB2COL.TXT" (double-column recipes), "TEXTONLY.TXT" (no ingredients) or
-// "TOOLONG.TXT" (a quantity wider than seven columns). The last two are
-// created on first use into the shell's side-file variables.
+// "TOOLONG.TXT" (a quantity wider than seven columns). The last two, and the
+// log "ERRORS.TXT", are created on first use.
 #pragma once
 
 #include "platform/text_file.h"
 
+#include <string_view>
+
 namespace convert {
 
-// Reads the measure table, then the input to its end. All four files are
-// open and stay open; the shell closes them and the side files.
-void convert_recipes(platform::TextFile& measure_file, platform::TextFile& input_file,
-                     platform::TextFile& export_file, platform::TextFile& two_column_file);
+// The fixed names of a run's files, all in the current directory.
+namespace run_file_name {
+inline constexpr std::string_view measure = "MEASURE.TXT";
+inline constexpr std::string_view two_column = "QB2COL.TXT";
+inline constexpr std::string_view text_only = "TEXTONLY.TXT";
+inline constexpr std::string_view too_long = "TOOLONG.TXT";
+inline constexpr std::string_view log = "ERRORS.TXT";
+} // namespace run_file_name
+
+// The fixed files a run creates, and so empties.
+inline constexpr std::string_view created_run_files[] = {
+    run_file_name::two_column, run_file_name::text_only, run_file_name::too_long,
+    run_file_name::log};
+
+// A file that the converter creates when it first has something for it. When
+// it cannot be created, what was meant for it is dropped and the next use
+// tries again.
+struct CreatedOnUse {
+  explicit CreatedOnUse(std::string_view file_name) : name(file_name) {}
+  std::string_view name;
+  platform::TextFile file;
+  bool opened = false;
+};
+
+// The files of one conversion run. The caller opens the first four, the
+// converter creates the other three on first use; the caller closes every
+// file that is open afterwards.
+struct RunFiles {
+  platform::TextFile measure;     // "MEASURE.TXT", read
+  platform::TextFile input;       // the QBook export, read
+  platform::TextFile export_file; // the Meal-Master output, written
+  platform::TextFile two_column;  // "QB2COL.TXT", written
+  CreatedOnUse text_only{run_file_name::text_only};
+  CreatedOnUse too_long{run_file_name::too_long};
+  CreatedOnUse log{run_file_name::log};
+  bool two_column_seen = false; // a recipe went to "QB2COL.TXT"
+};
+
+// Reads the measure table, then the input to its end.
+void convert_recipes(RunFiles& files);
+
+// Creates the file unless it is open already; whether it is open now.
+inline bool open_on_first_use(CreatedOnUse& file) {
+  if (!file.opened) file.opened = platform::open_write(file.file, file.name) == platform::io_ok;
+  return file.opened;
+}
 
 } // namespace convert

@@ -4,6 +4,8 @@
 // limit, once per recipe.
 #pragma once
 
+#include "convert/convert.h"
+#include "convert/recipe.h"
 #include "platform/short_string.h"
 
 #include <cstdint>
@@ -14,9 +16,17 @@ namespace convert {
 using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
     platform::repeated;
 
-// 1 from the first truncation report of a recipe until the converter clears
-// it at the start of the next recipe (and of the run).
-extern std::int16_t truncation_reported;
+// Reports go to the log bound by the innermost live BoundLog: the converter
+// binds the run's log for the length of a conversion.
+struct BoundLog {
+  explicit BoundLog(CreatedOnUse& log);
+  ~BoundLog();
+  BoundLog(const BoundLog&) = delete;
+  BoundLog& operator=(const BoundLog&) = delete;
+
+private:
+  CreatedOnUse* outer_;
+};
 
 // The line that replaces the truncated item: 13 spaces and "***Truncating***".
 inline constexpr std::string_view truncation_marker = "             ***Truncating***";
@@ -30,11 +40,11 @@ void report_long_quantity(std::string_view title_line, std::int32_t recipe_numbe
 // count the current recipe yet, so the log shows recipe_number + 1. Unless a
 // truncation was already reported for the recipe, reports it, sets item_count
 // to item_number - 1, line to truncation_marker and line_length to its
-// length; otherwise changes nothing.
-void report_too_many_ingredients(std::string_view title_line, std::int32_t recipe_number,
+// length, and marks the recipe as reported; otherwise changes nothing.
+void report_too_many_ingredients(RecipeBuffer& recipe, std::int32_t recipe_number,
                                  std::int16_t item_number, std::int16_t& item_count,
                                  std::int16_t& line_length, Str<80>& line);
-void report_too_many_direction_lines(std::string_view title_line, std::int32_t recipe_number,
+void report_too_many_direction_lines(RecipeBuffer& recipe, std::int32_t recipe_number,
                                      std::int16_t item_number, std::int16_t& item_count,
                                      std::int16_t& line_length, Str<80>& line);
 

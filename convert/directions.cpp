@@ -60,9 +60,9 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   if (number > max_directions) {
     // The first surplus line becomes the marker (in line 200); later ones are
     // dropped, though their length still closes the ingredient list.
-    stored = truncation_reported == 0;
-    report_too_many_direction_lines(recipe.title_line(), recipe_number, number,
-                                    recipe.direction_count, line.line_length, line.raw_line);
+    stored = !recipe.truncation_reported;
+    report_too_many_direction_lines(recipe, recipe_number, number, recipe.direction_count,
+                                    line.line_length, line.raw_line);
   }
   const Str<80> text = trim_blanks(line.raw_line);
   line.line_length = static_cast<std::int16_t>(text.length());

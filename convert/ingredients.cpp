@@ -127,11 +127,11 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
   if (number <= max_ingredients) {
     recipe.ingredient_count = number;
     row = &recipe.ingredient(number);
-  } else if (truncation_reported == 0) {
+  } else if (!recipe.truncation_reported) {
     // The line being parsed keeps its own text: the marker goes into row 90.
     Str<80> marker_line;
     std::int16_t marker_length = 0;
-    report_too_many_ingredients(recipe.title_line(), recipe_number, number, recipe.ingredient_count,
+    report_too_many_ingredients(recipe, recipe_number, number, recipe.ingredient_count,
                                 marker_length, marker_line);
     IngredientEntry& last = recipe.ingredient(max_ingredients);
     last.quantity = blank_quantity;

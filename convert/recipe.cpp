@@ -20,6 +20,7 @@ void reset_recipe(RecipeBuffer& recipe) {
   recipe.ingredients_closed = false;
   recipe.as_ingredient = false;
   recipe.as_direction = false;
+  recipe.truncation_reported = false;
   recipe.split_column = 0;
   recipe.measured_lines = 0;
   recipe.unit_column.reset();

@@ -55,6 +55,7 @@ struct RecipeBuffer {
   bool ingredients_closed = false;
   bool as_ingredient = false;
   bool as_direction = false;
+  bool truncation_reported = false; // a truncation of this recipe has been reported
 
   // The first measured ingredient line: its second column, its measure word
   // and its ingredient name.

@@ -22,8 +22,6 @@
 #include "fuzz/fuzz_host.h"
 #include "platform/console.h"
 #include "platform/machine.h"
-#include "shell/console/console.h"
-#include "shell/shared/shared.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -170,21 +168,20 @@ struct RunOutput {
 
 RunOutput convert_once() {
   for (const char* name : output_names) ::unlink(name);
-  shell::reset_shared_state();
   fuzz_host::clear();
-  using namespace shell;
   try {
-    if (!open_for_writing(two_column_file, "QB2COL.TXT") ||
-        !open_for_writing(export_file, "OUT.MMF") ||
-        !open_for_reading(measure_file, "MEASURE.TXT") ||
-        !open_for_reading(input_file, "INPUT.TXT"))
+    convert::RunFiles files;
+    if (platform::open_write(files.two_column, "QB2COL.TXT") != platform::io_ok ||
+        platform::open_write(files.export_file, "OUT.MMF") != platform::io_ok ||
+        platform::open_read(files.measure, "MEASURE.TXT") != platform::io_ok ||
+        platform::open_read(files.input, "INPUT.TXT") != platform::io_ok)
       fail("cannot open the files of the run");
-    convert::convert_recipes(measure_file, input_file, export_file, two_column_file);
-    for (platform::TextFile* file : {&input_file, &export_file, &measure_file, &two_column_file})
+    convert::convert_recipes(files);
+    for (platform::TextFile* file :
+         {&files.input, &files.export_file, &files.measure, &files.two_column})
       platform::close(*file);
-    if (log_opened) platform::close(log_file);
-    if (text_only_opened) platform::close(text_only_file);
-    if (too_long_opened) platform::close(too_long_file);
+    for (convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
+      if (side_file->opened) platform::close(side_file->file);
   } catch (const fuzz_host::ProgramEnded& end) {
     fail("the conversion ended the program with exit code " + std::to_string(end.code) + ": " +
          fuzz_host::standard_error());

@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "platform/pc.h"
 #include "platform/short_string.h"
-#include "shell/console/console.h"
+#include "shell/dialogue/dialogue.h"
 
 namespace greeter {
 

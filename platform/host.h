@@ -1,7 +1,10 @@
-// The host seam: the few functions through which the virtual PC meets the
-// outside world. Exactly one backend defines them, chosen at link time:
+// The host seam: the screen and input of the terminal, the clock, the
+// speaker, the standard output and error streams and the way out of the
+// program. Exactly one backend defines them, chosen at link time:
 // platform/terminal for the programs, platform/scripted for the tests,
-// platform/headless for the batch converter.
+// platform/headless for the batch converter. Files are not part of the seam:
+// the platform layer's own file code (text_file, dos, file_identity) works on
+// the host's file system under every backend.
 #pragma once
 
 #include <cstdint>

@@ -8,8 +8,6 @@
 #include "platform/console.h"
 #include "platform/scripted/harness.h"
 #include "platform/text_file.h"
-#include "shell/console/console.h"
-#include "shell/shared/shared.h"
 
 #include "convert_conversion.h"
 #include "worked_example.h"

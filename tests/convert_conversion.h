@@ -7,8 +7,6 @@
 #include "platform/console.h"
 #include "platform/scripted/harness.h"
 #include "platform/text_file.h"
-#include "shell/console/console.h"
-#include "shell/shared/shared.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -83,20 +81,17 @@ protected:
     write("INPUT.TXT", input);
     return scripted::run([] {
       platform::console::use_standard_output();
-      shell::reset_shared_state();
-      ASSERT_TRUE(shell::open_for_writing(shell::two_column_file, "QB2COL.TXT"));
-      ASSERT_TRUE(shell::open_for_writing(shell::export_file, "OUT.MMF"));
-      ASSERT_TRUE(shell::open_for_reading(shell::measure_file, "MEASURE.TXT"));
-      ASSERT_TRUE(shell::open_for_reading(shell::input_file, "INPUT.TXT"));
-      convert_recipes(shell::measure_file, shell::input_file, shell::export_file,
-                      shell::two_column_file);
-      platform::close(shell::measure_file);
-      platform::close(shell::input_file);
-      platform::close(shell::export_file);
-      platform::close(shell::two_column_file);
-      if (shell::log_opened == 1) platform::close(shell::log_file);
-      if (shell::text_only_opened == 1) platform::close(shell::text_only_file);
-      if (shell::too_long_opened == 1) platform::close(shell::too_long_file);
+      RunFiles files;
+      ASSERT_EQ(platform::open_write(files.two_column, "QB2COL.TXT"), platform::io_ok);
+      ASSERT_EQ(platform::open_write(files.export_file, "OUT.MMF"), platform::io_ok);
+      ASSERT_EQ(platform::open_read(files.measure, "MEASURE.TXT"), platform::io_ok);
+      ASSERT_EQ(platform::open_read(files.input, "INPUT.TXT"), platform::io_ok);
+      convert_recipes(files);
+      for (platform::TextFile* file :
+           {&files.measure, &files.input, &files.export_file, &files.two_column})
+        platform::close(*file);
+      for (CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
+        if (side_file->opened) platform::close(side_file->file);
     });
   }
 

@@ -3,7 +3,6 @@
 #include "platform/console.h"
 #include "platform/scripted/harness.h"
 #include "platform/text_file.h"
-#include "shell/shared/shared.h"
 
 #include "temp_dir.h"
 
@@ -20,17 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A recipe of that title.
+RecipeBuffer titled(std::string_view title) {
+  RecipeBuffer recipe;
+  reset_recipe(recipe);
+  recipe.title_line() = title;
+  return recipe;
+}
+
 class Diagnostics : public test_support::InTempDir {
 protected:
   // Runs the reports as one conversion run would, with the console on
-  // standard output, and closes the log as the shell does afterwards.
-  static scripted::Result run(const std::function<void()>& reports) {
+  // standard output and the run's own log, and closes the log as the shell
+  // does afterwards.
+  static scripted::Result run(const std::function<void(const CreatedOnUse& log)>& reports) {
     return scripted::run([&] {
       platform::console::use_standard_output();
-      shell::reset_shared_state();
-      truncation_reported = 0;
-      reports();
-      if (shell::log_opened == 1) platform::close(shell::log_file);
+      CreatedOnUse log{run_file_name::log};
+      const BoundLog bound(log);
+      reports(log);
+      if (log.opened) platform::close(log.file);
     });
   }
 };
@@ -38,9 +46,9 @@ protected:
 TEST_F(Diagnostics, ReportsGoToTheConsoleAndAFreshLog) {
   write("ERRORS.TXT", "an old log line\r\n");
   bool opened_during_run = false;
-  const auto result = run([&] {
+  const auto result = run([&](const CreatedOnUse& log) {
     report_no_ingredients("     Title: Apple Pie", 3);
-    opened_during_run = shell::log_opened == 1;
+    opened_during_run = log.opened;
     report_long_quantity("     Title: Stew  ", 12);
     report_no_ingredients("     Title: ", 1);
   });
@@ -58,12 +66,13 @@ TEST_F(Diagnostics, ReportsGoToTheConsoleAndAFreshLog) {
 
 TEST_F(Diagnostics, NoReportLeavesAnOldLogAlone) {
   write("ERRORS.TXT", "an old log line\r\n");
-  const auto result = run([] {
-    truncation_reported = 1;
+  const auto result = run([](const CreatedOnUse& log) {
+    RecipeBuffer recipe = titled("     Title: Pie");
+    recipe.truncation_reported = true;
     std::int16_t count = 91, length = 10;
     Str<80> line = "1 c flour";
-    report_too_many_ingredients("     Title: Pie", 0, 91, count, length, line);
-    EXPECT_EQ(shell::log_opened, 0);
+    report_too_many_ingredients(recipe, 0, 91, count, length, line);
+    EXPECT_FALSE(log.opened);
   });
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(read("ERRORS.TXT"), "an old log line\r\n");
@@ -75,20 +84,21 @@ TEST_F(Diagnostics, TruncationIsReportedOncePerRecipe) {
     std::string line;
   };
   Seen first{}, second{}, directions{};
-  const auto result = run([&] {
+  const auto result = run([&](const CreatedOnUse&) {
+    RecipeBuffer recipe = titled("     Title: Big Pie");
     std::int16_t count = 91, length = 9;
     Str<80> line = "1 c flour";
-    report_too_many_ingredients("     Title: Big Pie", 4, 91, count, length, line);
+    report_too_many_ingredients(recipe, 4, 91, count, length, line);
     first = {count, length, line.str()};
 
     count = 91, length = 9, line = "2 c sugar";
-    report_too_many_ingredients("     Title: Big Pie", 4, 92, count, length, line);
+    report_too_many_ingredients(recipe, 4, 92, count, length, line);
     second = {count, length, line.str()};
 
     count = 201, length = 4, line = "Stir";
-    report_too_many_direction_lines("     Title: Big Pie", 4, 201, count, length, line);
+    report_too_many_direction_lines(recipe, 4, 201, count, length, line);
     directions = {count, length, line.str()};
-    EXPECT_EQ(truncation_reported, 1);
+    EXPECT_TRUE(recipe.truncation_reported);
   });
   EXPECT_EQ(first.count, 90);
   EXPECT_EQ(first.length, 29);
@@ -103,16 +113,17 @@ TEST_F(Diagnostics, TruncationIsReportedOncePerRecipe) {
 }
 
 TEST_F(Diagnostics, DirectionTruncationOfTheNextRecipe) {
-  const auto result = run([] {
+  const auto result = run([](const CreatedOnUse&) {
+    RecipeBuffer soup = titled("     Title: Soup");
     std::int16_t count = 201, length = 70;
     Str<80> line = "Bake";
-    report_too_many_direction_lines("     Title: Soup", 0, 201, count, length, line);
+    report_too_many_direction_lines(soup, 0, 201, count, length, line);
     EXPECT_EQ(count, 200);
     EXPECT_EQ(line, truncation_marker);
     EXPECT_EQ(length, 29);
-    truncation_reported = 0; // the next recipe starts
+    RecipeBuffer salad = titled("     Title: Salad"); // the next recipe
     count = 91;
-    report_too_many_ingredients("     Title: Salad", 1, 91, count, length, line);
+    report_too_many_ingredients(salad, 1, 91, count, length, line);
     EXPECT_EQ(count, 90);
   });
   EXPECT_EQ(result.standard_output, "     Title: Soup\n"
@@ -125,12 +136,12 @@ TEST_F(Diagnostics, DirectionTruncationOfTheNextRecipe) {
 
 TEST_F(Diagnostics, ALogThatCannotBeCreatedLeavesTheConsoleLinesAndIsRetried) {
   fs::create_directory("ERRORS.TXT"); // refused as a file
-  const auto result = run([] {
+  const auto result = run([](const CreatedOnUse& log) {
     report_no_ingredients("     Title: One", 1);
-    EXPECT_EQ(shell::log_opened, 0);
+    EXPECT_FALSE(log.opened);
     fs::remove("ERRORS.TXT");
     report_long_quantity("     Title: Two", 2);
-    EXPECT_EQ(shell::log_opened, 1);
+    EXPECT_TRUE(log.opened);
   });
   EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
   EXPECT_EQ(result.standard_output, "     Title: One\n"
@@ -145,12 +156,13 @@ TEST_F(Diagnostics, AWriteProtectedLogIsNoError) {
   fs::permissions("ERRORS.TXT", fs::perms::owner_read | fs::perms::group_read);
   fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access("ERRORS.TXT", W_OK) == 0) GTEST_SKIP() << "the user may write any file";
-  const auto result = run([] {
+  const auto result = run([](const CreatedOnUse& log) {
     report_no_ingredients("     Title: One", 1);
+    RecipeBuffer recipe = titled("     Title: One");
     std::int16_t count = 91, length = 5;
     Str<80> line = "3 egg";
-    report_too_many_ingredients("     Title: One", 1, 91, count, length, line);
-    EXPECT_EQ(shell::log_opened, 0);
+    report_too_many_ingredients(recipe, 1, 91, count, length, line);
+    EXPECT_FALSE(log.opened);
     EXPECT_EQ(count, 90);
   });
   EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
@@ -163,7 +175,7 @@ TEST_F(Diagnostics, AWriteProtectedLogIsNoError) {
 
 TEST_F(Diagnostics, AFailedLogWriteIsFatal) {
   fs::create_symlink("/dev/full", "ERRORS.TXT");
-  const auto result = run([] { report_no_ingredients("     Title: One", 1); });
+  const auto result = run([](const CreatedOnUse&) { report_no_ingredients("     Title: One", 1); });
   EXPECT_EQ(result.exit_code, 101) << scripted::describe(result);
   EXPECT_NE(result.error_report.find("Runtime error 101 at "), std::string::npos);
 }

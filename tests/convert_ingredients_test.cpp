@@ -126,8 +126,8 @@ class Ingredients : public testing::Conversions {};
 TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
   const auto result = scripted::run([] {
     platform::console::use_standard_output();
-    shell::reset_shared_state();
-    truncation_reported = 0;
+    CreatedOnUse log{run_file_name::log};
+    const BoundLog bound(log);
     RecipeBuffer recipe;
     reset_recipe(recipe);
     recipe.title_line() = "     Title: Cake";
@@ -140,8 +140,8 @@ TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
       EXPECT_EQ(row_text(recipe.ingredient(90)), "           ***Truncating***");
       EXPECT_EQ(line.raw_line, text) << "the parsed line keeps its text";
     }
-    EXPECT_EQ(truncation_reported, 1);
-    if (shell::log_opened == 1) platform::close(shell::log_file);
+    EXPECT_TRUE(recipe.truncation_reported);
+    if (log.opened) platform::close(log.file);
   });
   EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
   EXPECT_EQ(result.standard_output, "     Title: Cake\nToo many Ingredients, truncating\n");
@@ -156,9 +156,10 @@ TEST_F(Ingredients, ReadsOneEntryPerLineAndIgnoresLinesAfterThe150th) {
   write("MEASURE.TXT", testing::crlf(lines));
   MeasureTable table;
   const auto result = scripted::run([&] {
-    ASSERT_TRUE(shell::open_for_reading(shell::measure_file, "MEASURE.TXT"));
-    read_measure_table(shell::measure_file, table);
-    platform::close(shell::measure_file);
+    platform::TextFile measure_file;
+    ASSERT_EQ(platform::open_read(measure_file, "MEASURE.TXT"), platform::io_ok);
+    read_measure_table(measure_file, table);
+    platform::close(measure_file);
   });
   ASSERT_EQ(result.exit_code, -1) << scripted::describe(result);
   ASSERT_EQ(table.measure_count, 150);

@@ -1,7 +1,7 @@
 // The console operations the two programs share, on the scripted machine.
 #include "platform/console.h"
 #include "platform/scripted/harness.h"
-#include "shell/console/console.h"
+#include "shell/dialogue/dialogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The greeter program, run whole on the scripted machine.
 #include "greeter/greeter.h"
 #include "platform/scripted/harness.h"
-#include "shell/console/console.h"
+#include "shell/dialogue/dialogue.h"
 
 #include "console_rows.h"
 

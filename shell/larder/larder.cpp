@@ -7,15 +7,15 @@
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/video.h"
-#include "shell/console/console.h"
+#include "shell/dialogue/dialogue.h"
 #include "shell/run/conversion_run.h"
-#include "shell/shared/shared.h"
 
 #include <cstdint>
 
 namespace shell {
 
 namespace console = platform::console;
+using platform::Str;
 
 namespace {
 
@@ -33,7 +33,6 @@ void start_modules() {
   screen::cursor_init();
   screen::line_input_init();
   picker::picker_init();
-  reset_shared_state();
   picker_status = 0;
 }
 
@@ -82,10 +81,10 @@ Str<80> pick_input_name() {
 }
 
 // Asks again after an empty answer and after a name the run refuses.
-void ask_export_name() {
+void ask_export_name(Run& run) {
   do {
-    prompt_line("Export File Name?", export_name);
-  } while (export_name.empty() || refuse_export_name());
+    prompt_line("Export File Name?", run.export_name);
+  } while (run.export_name.empty() || refuse_export_name(run));
 }
 
 } // namespace
@@ -99,10 +98,11 @@ void run_larder() {
 
 void run_with_input(std::string_view name) {
   console::clear_window();
-  announce_input(name);
-  if (!refuse_input()) {
-    ask_export_name();
-    run_conversion();
+  Run run;
+  announce_input(run, name);
+  if (!refuse_input(run)) {
+    ask_export_name(run);
+    run_conversion(run);
   }
   wait_for_enter();
   console::clear_window();

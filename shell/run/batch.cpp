@@ -5,7 +5,6 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "shell/run/conversion_run.h"
-#include "shell/shared/shared.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -40,14 +39,14 @@ constexpr std::string_view usage_line = "usage: larder-batch INPUT EXPORT";
 // A name longer than the field that holds it would be cut and then name
 // another file.
 bool fits(std::string_view name) {
-  return !name.empty() && name.size() <= static_cast<std::size_t>(decltype(input_name)::capacity);
+  return !name.empty() &&
+         name.size() <= static_cast<std::size_t>(decltype(Run::input_name)::capacity);
 }
 
 } // namespace
 
 void run_batch(int argc, char** argv) {
   platform::console::use_standard_output();
-  reset_shared_state();
   if (argc == 2 && argv[1] == std::string_view("--help")) show_help();
   if (argc == 2 && argv[1] == std::string_view("--version")) {
     platform::console::write_line("larder-batch " LARDER_VERSION);
@@ -58,11 +57,12 @@ void run_batch(int argc, char** argv) {
                     output = platform::from_host_text(argv[2]);
   if (!fits(input) || !fits(output)) usage_error("larder-batch: empty or over-long file name\n");
 
-  announce_input(input);
-  if (refuse_input()) platform::exit_program(1);
-  export_name = output;
-  if (refuse_export_name()) platform::exit_program(1);
-  platform::exit_program(run_conversion() ? 0 : 1);
+  Run run;
+  announce_input(run, input);
+  if (refuse_input(run)) platform::exit_program(1);
+  run.export_name = output;
+  if (refuse_export_name(run)) platform::exit_program(1);
+  platform::exit_program(run_conversion(run) ? 0 : 1);
 }
 
 } // namespace shell

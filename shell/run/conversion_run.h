@@ -7,27 +7,36 @@
 // Safe file handling: before anything is created or emptied, an input that
 // is one of the side files the run writes is refused (it would be emptied),
 // and so is an export name that denotes the input, "MEASURE.TXT" or a file
-// the run writes. Two names denote the same file when both exist as the same
-// host file (device and inode), or when neither exists yet and both would be
-// created under the same name in the same directory (DOS names match without
-// regard to case, so one would later open the other).
+// the run writes (see platform/file_identity.h for when two names denote the
+// same file).
 #pragma once
+
+#include "convert/convert.h"
+#include "platform/short_string.h"
 
 #include <string_view>
 
 namespace shell {
 
+// One conversion run: the names it was given and its files.
+struct Run {
+  platform::Str<255> input_name;
+  platform::Str<255> export_name;
+  bool input_found = false; // the input could be opened when it was announced
+  convert::RunFiles files;
+};
+
 // Takes the input name and writes "Found Input file " and the name, or
 // "Input file not Found ! ".
-void announce_input(std::string_view name);
+void announce_input(Run& run, std::string_view input_name);
 
 // When the input is one of the files the run empties, writes a line asking
 // the user to rename it and returns true.
-bool refuse_input();
+bool refuse_input(const Run& run);
 
-// When export_name would empty or interleave the input or one of the run's
-// fixed files, writes a line that says so and returns true.
-bool refuse_export_name();
+// When the export name would empty or interleave the input or one of the
+// run's fixed files, writes a line that says so and returns true.
+bool refuse_export_name(const Run& run);
 
 // Opens "QB2COL.TXT", the export file, "MEASURE.TXT" and the input, in this
 // order (the export only when "QB2COL.TXT" opened, the input only when
@@ -35,6 +44,6 @@ bool refuse_export_name();
 // opened, and converts when all four opened: the converter's lines,
 // "Finished", then a line for each side file written. Returns whether the
 // conversion ran.
-bool run_conversion();
+bool run_conversion(Run& run);
 
 } // namespace shell

@@ -1,11 +1,10 @@
-// The console operations that both programs use.
-#include "shell/console/console.h"
+#include "shell/dialogue/dialogue.h"
 
 #include "platform/console.h"
 
 namespace shell {
 
-void prompt_line(std::string_view prompt, Str<255>& answer) {
+void prompt_line(std::string_view prompt, platform::Str<255>& answer) {
   platform::console::write(prompt);
   platform::console::write(" ");
   platform::console::read_line(answer);
@@ -20,7 +19,7 @@ void set_screen_window(int left, int top, int right, int bottom, int background,
 
 void wait_for_enter() {
   platform::console::write("Press ENTER to continue. ");
-  Str<255> discarded;
+  platform::Str<255> discarded;
   platform::console::read_line(discarded);
 }
 
