@@ -35,14 +35,6 @@ std::vector<TextFile*>& open_for_output() {
   return *files;
 }
 
-// The source file relative to the project root, as the report names it.
-std::string_view project_relative(const char* file) {
-  std::string_view path(file);
-  constexpr std::string_view root = LARDER_SOURCE_ROOT "/";
-  if (path.starts_with(root)) path.remove_prefix(root.size());
-  return path;
-}
-
 bool fill_buffer(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
@@ -235,9 +227,8 @@ void flush_open_files() {
 void run_time_error(int code, Location at) {
   flush_open_files();
   host::restore();
-  const std::string report = "Runtime error " + std::to_string(code) + " at " +
-                             std::string(project_relative(at.file_name())) + ":" +
-                             std::to_string(at.line()) + ".\n";
+  const std::string report = "Runtime error " + std::to_string(code) + " at " + at.file_name() +
+                             ":" + std::to_string(at.line()) + ".\n";
   host::write_standard_error(report);
   host::leave(code);
 }

@@ -258,7 +258,7 @@ TEST_F(Batch, AWriteErrorEndsWithTheRunTimeErrorReport) {
 // The shipped examples send recipes to every destination.
 TEST_F(Batch, TheExamplesReachEveryDestination) {
   for (const char* file : {"MEASURE.TXT", "BAKING.TXT", "SUPPERS.TXT"})
-    fs::copy_file(fs::path(LARDER_SOURCE_ROOT) / "examples" / file, file);
+    fs::copy_file(fs::path(LARDER_EXAMPLES_DIR) / file, file);
 
   auto result = batch({"BAKING.TXT", "BAKING.MMF"});
   EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
