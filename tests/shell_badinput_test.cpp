@@ -65,7 +65,7 @@ TEST_F(BatchBadInput, InputThatCannotBeRead) {
   write("SECRET.TXT", collection(1));
   fs::permissions("SECRET.TXT", fs::perms::none);
   fs::permissions(directory_, fs::perms::all);
-  const auto check = [this] {
+  const auto check = [] {
     if (::access("SECRET.TXT", R_OK) == 0) return std::string("the input can be read");
     const auto result = batch({"SECRET.TXT", "OUT.MMF"});
     if (result.exit_code != 1 || result.standard_output != "Input file not Found ! \n")
