@@ -9,11 +9,12 @@ program=$1
 pane=greeter
 . "$(dirname "$0")/tmux_pane.sh"
 
-# The pane runs the program without a sound device, writes down its exit code
-# and the terminal modes it left, then stays open for inspection.
+# The pane runs the program without a sound device, writes down the terminal
+# modes it left and then its exit code (last, so the modes are in once the
+# code is), then stays open for inspection.
 tm new-session -d -s greeter -x 80 -y 25 \
   "env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 '$program';
-   echo \$? >'$work/rc'; stty -a >'$work/stty'; exec sleep 600"
+   status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
 tm set-option -t greeter remain-on-exit on >/dev/null
 
 wait_for "Please enter your name."

@@ -57,7 +57,8 @@ wait_until() {
 # start [WIDTH HEIGHT LOCALE MODE]: a fresh tmux server whose pane runs the
 # probe through a shell that then writes down the probe's exit status and
 # the terminal modes it left. MODE "jobs" runs it under job control, so
-# that Ctrl-Z can stop it; the shell resumes it once $work/go exists.
+# that Ctrl-Z can stop it; the shell resumes it once $work/go exists. The
+# status file is written last, so the terminal modes are in once it appears.
 start() {
   local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain}
   if ! command -v tmux >/dev/null; then
@@ -71,7 +72,7 @@ start() {
     if [ "$mode" = jobs ]; then
       echo "set -m"
       echo "LANG=$locale LC_ALL=$locale '$probe'"
-      echo "echo \$? >'$work/stopped'; stty -a >'$work/stty'"
+      echo "status=\$?; stty -a >'$work/stty'; echo \$status >'$work/stopped'"
       echo "until [ -e '$work/go' ]; do sleep 0.05; done"
       echo "fg"
     else
@@ -81,7 +82,7 @@ start() {
       [ "$mode" = recorded ] && echo "until [ -e '$work/recording' ]; do sleep 0.05; done"
       echo "LANG=$locale LC_ALL=$locale '$probe'"
     fi
-    echo "echo \$? >'$work/rc'; stty -a >'$work/stty'"
+    echo "status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'"
     echo "exec sleep 600"
   } >"$work/run"
   chmod +x "$work/run"
