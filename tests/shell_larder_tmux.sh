@@ -17,6 +17,21 @@ infocmp "$TERM_OF_TESTS" >/dev/null 2>&1 || TERM_OF_TESTS=screen
 # An SGR mouse report: button code, 1-based column and row, M (press or
 # motion) or m (release).
 mouse() { tm send-keys -t larder -l $'\e'"[<$1;$2;$3$4"; }
+# A click of button $1 at column $2, row $3: press and release in one write,
+# so the program finds the release waiting when it has taken the press.
+click() { tm send-keys -t larder -l $'\e'"[<$1;$2;$3M"$'\e'"[<$1;$2;$3m"; }
+
+# Waits for the picker's bar (black on cyan) on the entry $1. The screen is
+# shown only while the program waits for input, after it has put the mouse
+# pointer back in the middle, so the next mouse report counts from there.
+wait_for_bar() {
+  local tries
+  for ((tries = 100; tries > 0; tries--)); do
+    tm capture-pane -e -p -t larder | grep -qF -- $'\e[46m '"$1 " && return 0
+    sleep 0.1
+  done
+  fail "the bar did not come to $1"
+}
 
 # The picker lists ".." and then the files sorted by name, two to a row; the
 # position (0-based) of a file in that order.
@@ -36,7 +51,8 @@ position_of() {
 
 # Starts larder in a fresh copy of the examples. The pane first prints a
 # line of its own, so the shell's screen can be recognised afterwards; after
-# the program it writes down the exit code and the terminal modes.
+# the program it writes down the terminal modes and then the exit code (last,
+# so the modes are in once the code is).
 start() {
   local dir=$work/$1 term=${2:-$TERM_OF_TESTS}
   rm -rf "$dir"
@@ -46,7 +62,7 @@ start() {
   tm new-session -d -s larder -x 80 -y 25 \
     "cd '$dir'; echo 'shell screen before larder'; \
      env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder';
-     echo \$? >'$work/rc'; stty -a >'$work/stty'; exec sleep 600"
+     status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
   tm set-option -t larder remain-on-exit on >/dev/null
   wait_for "Select Qbook file by pressing Enter or by inputting the file name."
   wait_for "Press F1 to see a list of the sorting keys and features."
@@ -111,25 +127,22 @@ tm send-keys -t larder Enter
 finish keys SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT" \
   "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
 
-# With the mouse: the first report places the pointer, a right click leaves
-# the picker, which comes back at once and follows the mouse again once the
-# button is up; pushing it six columns right moves the bar one entry, a left
-# click chooses.
+# With the mouse: the first report places the pointer and pushing it six
+# columns right moves the bar one entry; a right click leaves the picker,
+# which comes back at once with the bar on its first entry and follows the
+# mouse again; a left click chooses.
 start mouse
 at=$(position_of "$work/mouse" BAKING.TXT)
 [ "$at" = 1 ] || fail "BAKING.TXT is not next to \"..\""
+wait_for_bar ..
 mouse 35 40 13 M
-sleep 0.3
-mouse 2 40 13 M
-sleep 0.3
-mouse 2 40 13 m
-sleep 0.5
-sleep 0.5
 mouse 35 46 13 M
-sleep 0.5
-mouse 0 46 13 M
-sleep 0.3
-mouse 0 46 13 m
+wait_for_bar BAKING.TXT
+click 2 46 13
+wait_for_bar ..
+mouse 35 52 13 M
+wait_for_bar BAKING.TXT
+click 0 52 13
 finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
   "Created double column recipe file QB2COL.TXT"
 
