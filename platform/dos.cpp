@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,6 +49,13 @@ constexpr std::size_t max_searches = 64;
 
 std::map<int, Search> searches;
 int next_search = 0;
+
+// The longest DOS path a program's fields hold.
+constexpr std::size_t max_dos_path = 80;
+
+// The host directory that is drive D:, when the start directory was given
+// one; empty otherwise.
+std::string drive_d_root;
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
@@ -355,63 +364,15 @@ void fill_record(const Entry& entry, SearchRec& rec) {
   rec.name = entry.short_name;
 }
 
-} // namespace
+constexpr int drive_c = 3, drive_d = 4;
 
-void reset_dos() {
-  searches.clear();
-  next_search = 0;
+int current_drive() {
+  return drive_d_root.empty() ? drive_c : drive_d;
 }
 
-std::string from_host_text(std::string_view text) {
-  bool exact = true;
-  return dos_text(text, exact);
-}
-
-int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {
-  std::string_view path = dos_path;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (dos_upper(path[0]) != 'C') return dos_path_not_found;
-    path.remove_prefix(2);
-  }
-  std::string dir = "/";
-  if (path.empty() || !is_separator(path.front())) {
-    if (!working_directory(dir)) return dos_path_not_found;
-  }
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    const auto end = std::find_if(path.begin(), path.end(), is_separator);
-    const auto length = static_cast<std::size_t>(end - path.begin());
-    if (length > 0) parts.push_back(path.substr(0, length));
-    path.remove_prefix(std::min(path.size(), length + 1));
-  }
-  if (parts.empty() && dos_path.empty()) return dos_file_not_found;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    const std::string_view part = parts[i];
-    if (part == ".") continue;
-    if (part == "..") {
-      dir = parent_of(dir);
-      continue;
-    }
-    if (has_wildcard(part) || !list_directory(dir, entries)) return dos_path_not_found;
-    const Entry* entry = find_entry(entries, part);
-    if (!entry) {
-      if (!last) return dos_path_not_found;
-      if (!for_create) return dos_file_not_found;
-      dir = join(dir, host_text(part));
-      break;
-    }
-    if (!last && !(entry->attr & attr_directory)) return dos_path_not_found;
-    dir = join(dir, entry->host_name);
-  }
-  host_path = dir;
-  return dos_ok;
-}
-
-int get_current_dir(int drive, Str<255>& dir) {
-  std::string host;
-  if ((drive != 0 && drive != 3) || !working_directory(host)) return dos_invalid_drive;
+// The DOS path on drive C: of a host directory, "C:\HOME\ANN", each
+// component by its 8.3 name.
+std::string c_drive_path(const std::string& host) {
   std::string text = "C:";
   std::string parent = "/";
   std::vector<Entry> entries;
@@ -437,7 +398,131 @@ int get_current_dir(int drive, Str<255>& dir) {
     at = slash + 1;
   }
   if (text.size() == 2) text += "\\";
-  dir = text;
+  return text;
+}
+
+// Where a drive's paths start on the host: its root, and its current
+// directory (empty when it cannot be read). C:'s current directory is the
+// working directory, unless that is drive D:, which is then current.
+struct Drive {
+  std::string root;
+  std::string current;
+};
+
+// The drive a DOS path names ("X:" in front, else the current drive), with
+// its letter taken off the path. False for a drive that is not there.
+bool take_drive(std::string_view& path, Drive& drive) {
+  int number = current_drive();
+  if (path.size() >= 2 && path[1] == ':') {
+    number = dos_upper(path[0]) - 'A' + 1;
+    path.remove_prefix(2);
+  }
+  if (number == drive_d && !drive_d_root.empty()) {
+    drive = {drive_d_root, drive_d_root};
+    return true;
+  }
+  if (number != drive_c) return false;
+  drive.root = "/";
+  drive.current = "/";
+  if (drive_d_root.empty() && !working_directory(drive.current)) drive.current.clear();
+  return true;
+}
+
+struct Resolved {
+  std::string host;
+  bool drive_root = false; // the root of its drive, which has no "." and ".."
+};
+
+// Maps a DOS path onto the host: from the drive's root after a separator,
+// else from its current directory; ".." never leaves the drive's root.
+int resolve(std::string_view dos_path, bool for_create, Resolved& resolved) {
+  std::string_view path = dos_path;
+  Drive drive;
+  if (!take_drive(path, drive)) return dos_path_not_found;
+  std::string dir = !path.empty() && is_separator(path.front()) ? drive.root : drive.current;
+  if (dir.empty()) return dos_path_not_found;
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const auto end = std::find_if(path.begin(), path.end(), is_separator);
+    const auto length = static_cast<std::size_t>(end - path.begin());
+    if (length > 0) parts.push_back(path.substr(0, length));
+    path.remove_prefix(std::min(path.size(), length + 1));
+  }
+  if (parts.empty() && dos_path.empty()) return dos_file_not_found;
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string_view part = parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      if (dir != drive.root) dir = parent_of(dir);
+      continue;
+    }
+    if (has_wildcard(part) || !list_directory(dir, entries)) return dos_path_not_found;
+    const Entry* entry = find_entry(entries, part);
+    if (!entry) {
+      if (!last) return dos_path_not_found;
+      if (!for_create) return dos_file_not_found;
+      dir = join(dir, host_text(part));
+      break;
+    }
+    if (!last && !(entry->attr & attr_directory)) return dos_path_not_found;
+    dir = join(dir, entry->host_name);
+  }
+  resolved.drive_root = dir == drive.root;
+  resolved.host = std::move(dir);
+  return dos_ok;
+}
+
+} // namespace
+
+void reset_dos() {
+  searches.clear();
+  next_search = 0;
+  drive_d_root.clear();
+}
+
+std::string from_host_text(std::string_view text) {
+  bool exact = true;
+  return dos_text(text, exact);
+}
+
+bool substitute_deep_current_dir() {
+  std::string host;
+  if (!working_directory(host) || !drive_d_root.empty()) return false;
+  // The path is measured in full, as a Str<255> would cut it.
+  if (c_drive_path(host).size() + 1 <= max_dos_path) return false;
+  drive_d_root = host;
+  return true;
+}
+
+std::string current_dir_failure() {
+  std::string host;
+  if (working_directory(host)) return "";
+  return std::strerror(errno);
+}
+
+int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {
+  Resolved resolved;
+  if (const int err = resolve(dos_path, for_create, resolved); err != dos_ok) return err;
+  host_path = resolved.host;
+  return dos_ok;
+}
+
+int get_current_dir(int drive, Str<255>& dir) {
+  if (drive == 0) drive = current_drive();
+  if (drive == drive_d && !drive_d_root.empty()) {
+    dir = "D:\\";
+    return dos_ok;
+  }
+  if (drive != drive_c) return dos_invalid_drive;
+  if (!drive_d_root.empty()) {
+    dir = "C:\\";
+    return dos_ok;
+  }
+  std::string host;
+  if (!working_directory(host)) return dos_invalid_drive;
+  dir = c_drive_path(host);
   return dos_ok;
 }
 
@@ -450,9 +535,10 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   const std::string_view dir_part =
       split == std::string_view::npos ? "" : path.substr(0, split + 1);
   const std::string_view mask = split == std::string_view::npos ? path : path.substr(split + 1);
-  std::string dir;
-  if (has_wildcard(dir_part) || resolve_path(dir_part.empty() ? "." : dir_part, false, dir) != 0)
+  Resolved resolved;
+  if (has_wildcard(dir_part) || resolve(dir_part.empty() ? "." : dir_part, false, resolved) != 0)
     return dos_path_not_found;
+  const std::string& dir = resolved.host;
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos_path_not_found;
   if (mask.empty()) return dos_no_more_files;
@@ -466,7 +552,7 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
 
   Search search;
   std::vector<Entry> entries;
-  if (dir != "/") {
+  if (!resolved.drive_root) {
     for (const char* dots : {".", ".."}) {
       Entry entry;
       entry.host_name = dots;

@@ -2,7 +2,8 @@
 // a drive, path resolution onto the host file system, and the heap.
 //
 // Drive C: is the host's root and its current directory is the process's
-// working directory. Every host entry is seen under one 8.3 name: its own name
+// working directory (a deep one can be drive D:, see
+// substitute_deep_current_dir). Every host entry is seen under one 8.3 name: its own name
 // upper-cased when that is a valid, unique 8.3 name, otherwise a stable alias
 // such as RECIPE~1.DAT. Both '\' and '/' separate components.
 #pragma once
@@ -51,8 +52,19 @@ int find_next(SearchRec& rec);
 
 // The current directory of a drive (0 the current drive, 1 A:, 2 B:, 3 C:...)
 // written the DOS way, "C:\HOME\ANN". Returns 0, or 15 for a drive that is
-// not there.
+// not there or a current directory that cannot be read.
 int get_current_dir(int drive, Str<255>& dir);
+
+// Gives the working directory a drive of its own, as DOS's SUBST did, when
+// its DOS path with a final '\' would pass the 80 characters of a path
+// field: it becomes D:\ and the current drive, and C: (whose current
+// directory is then its root) still reaches the whole host. ".." never
+// leaves D:\. Returns whether it did; reset_machine() takes the drive away.
+bool substitute_deep_current_dir();
+
+// Why the working directory cannot be read, in the host's words, or "" when
+// it can.
+std::string current_dir_failure();
 
 // Maps a DOS path onto a host path. Each existing component is found by its
 // 8.3 name or host name regardless of case; when for_create is set, a last

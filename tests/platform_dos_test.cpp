@@ -297,6 +297,117 @@ TEST_F(DosTest, ResolvePath) {
   EXPECT_EQ(root, "/");
 }
 
+// Directories of eight letters below the test directory (C:\TMP\LD######,
+// 15 characters), then one named last, entered: the working directory's
+// DOS path is 15 + 9 * levels + 1 + the length of last.
+std::string enter_deep_directory(int levels, const std::string& last) {
+  std::filesystem::path deep;
+  for (int i = 0; i < levels; ++i) deep /= "ABCDEFGH";
+  deep /= last;
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  return std::filesystem::current_path().string();
+}
+
+TEST_F(DosTest, ADeepWorkingDirectoryBecomesDriveD) {
+  struct Case {
+    const char* last;
+    bool substituted; // a DOS path of 80 characters with its final '\' still fits
+  } cases[] = {{"ABCDEFG.A", false}, {"ABCDEFGH.A", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    reset_machine();
+    const std::string deep = enter_deep_directory(6, c.last);
+    Str<255> current;
+    ASSERT_EQ(get_current_dir(0, current), 0);
+    EXPECT_EQ(substitute_deep_current_dir(), c.substituted);
+    if (c.substituted) {
+      EXPECT_EQ(current.length(), 80);
+      ASSERT_EQ(get_current_dir(0, current), 0);
+      EXPECT_EQ(current.str(), "D:\\");
+    } else {
+      EXPECT_EQ(current.length(), 79);
+      EXPECT_EQ(get_current_dir(4, current), dos_invalid_drive);
+    }
+    std::filesystem::current_path(dir_);
+  }
+}
+
+TEST_F(DosTest, DriveDIsTheDeepDirectoryAndCStillReachesTheRest) {
+  make_file("OUTSIDE.TXT");
+  const std::string deep = enter_deep_directory(8, "DEEP");
+  ASSERT_TRUE(substitute_deep_current_dir());
+  EXPECT_FALSE(substitute_deep_current_dir()); // once
+  make_file("Inner File.txt");
+  std::filesystem::create_directory("sub");
+
+  Str<255> dir;
+  const std::pair<int, const char*> drives[] = {{0, "D:\\"}, {4, "D:\\"}, {3, "C:\\"}};
+  for (const auto& [drive, expected] : drives) {
+    ASSERT_EQ(get_current_dir(drive, dir), 0) << drive;
+    EXPECT_EQ(dir.str(), expected) << drive;
+  }
+  EXPECT_EQ(get_current_dir(5, dir), dos_invalid_drive);
+
+  const std::string outside = dir_ + "/OUTSIDE.TXT";
+  const std::pair<std::string, std::string> paths[] = {
+      {"D:\\INNERF~1.TXT", deep + "/Inner File.txt"},
+      {"\\INNERF~1.TXT", deep + "/Inner File.txt"},
+      {"d:inner file.txt", deep + "/Inner File.txt"},
+      {"/SUB/../INNERF~1.TXT", deep + "/Inner File.txt"},
+      {"..\\..\\INNERF~1.TXT", deep + "/Inner File.txt"}, // ".." stays at D:'s root
+      {"D:\\..", deep},
+      {"SUB\\..\\..\\SUB", deep + "/sub"},
+      {"C:\\", "/"},
+      {"C:..", "/"},
+      {"C:TMP", "/tmp"},
+      {"C:" + dir_ + "/OUTSIDE.TXT", outside},
+  };
+  for (const auto& [dos, host] : paths) {
+    std::string resolved;
+    EXPECT_EQ(resolve_path(dos, false, resolved), 0) << dos;
+    EXPECT_EQ(resolved, host) << dos;
+  }
+  std::string resolved;
+  EXPECT_EQ(resolve_path("E:\\X", true, resolved), dos_path_not_found);
+
+  // D:\ is a root: no "." or "..", as in C:\; C:\ lists the host's root.
+  EXPECT_EQ(names(list("D:\\*.*", attr_directory)),
+            (std::vector<std::string>{"INNERF~1.TXT", "SUB"}));
+  EXPECT_EQ(names(list("*.*", attr_directory)), names(list("D:\\*.*", attr_directory)));
+  EXPECT_EQ(names(list("\\SUB\\*.*", attr_directory)), (std::vector<std::string>{".", ".."}));
+  const auto root = names(list("C:\\*.*", attr_directory));
+  EXPECT_NE(std::find(root.begin(), root.end(), "TMP"), root.end());
+  EXPECT_EQ(std::find(root.begin(), root.end(), ".."), root.end());
+
+  // A text file opened on D: is the deep directory's.
+  TextFile file;
+  ASSERT_EQ(open_write(file, "D:\\MADE.TXT"), 0);
+  close(file);
+  EXPECT_TRUE(std::filesystem::exists(deep + "/MADE.TXT"));
+
+  // A new machine has no drive D:.
+  reset_machine();
+  EXPECT_EQ(get_current_dir(4, dir), dos_invalid_drive);
+  std::filesystem::current_path(dir_);
+}
+
+TEST_F(DosTest, AWorkingDirectoryThatIsGoneNamesTheReason) {
+  EXPECT_EQ(current_dir_failure(), "");
+  std::filesystem::create_directory("gone");
+  std::filesystem::current_path("gone");
+  std::filesystem::remove(dir_ + "/gone");
+  EXPECT_EQ(current_dir_failure(), "No such file or directory");
+  EXPECT_FALSE(substitute_deep_current_dir());
+  Str<255> dir;
+  EXPECT_EQ(get_current_dir(0, dir), dos_invalid_drive);
+  std::string resolved;
+  EXPECT_EQ(resolve_path("X.TXT", true, resolved), dos_path_not_found);
+  EXPECT_EQ(resolve_path("\\", false, resolved), 0); // a path from the root needs none
+  EXPECT_EQ(resolved, "/");
+  std::filesystem::current_path(dir_);
+}
+
 TEST(Heap, BudgetShortageAndMarks) {
   MachineConfig config;
   config.heap_budget = 1000;

@@ -413,25 +413,61 @@ TEST_F(Larder, EndsWhenThePickerHasNoMemory) {
   EXPECT_TRUE(files().empty());
 }
 
-// A current directory that is gone, or whose DOS path is too long for the
-// picker's 80 characters.
-TEST_F(Larder, EndsWhenTheCurrentDirectoryCannotBeListed) {
-  for (const bool gone : {true, false}) {
-    const fs::path inner = gone ? fs::path("GONE")
-                                : fs::path("ABCDEFGH") / "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH" /
-                                      "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH" / "ABCDEFGH";
-    fs::create_directories(inner);
-    fs::current_path(inner);
-    if (gone) fs::remove(directory_ / inner);
-    const auto result = run(Script());
-    fs::current_path(directory_);
-    EXPECT_FALSE(result.script_ran_out) << gone;
-    EXPECT_EQ(result.exit_code, 1) << gone;
-    EXPECT_EQ(result.standard_error,
-              "larder: the current directory cannot be read, or its path is longer than 80 "
-              "characters.\n")
-        << gone;
-  }
+// A current directory that is gone ends the program with the reason.
+TEST_F(Larder, EndsWhenTheCurrentDirectoryCannotBeRead) {
+  fs::create_directory("GONE");
+  fs::current_path("GONE");
+  fs::remove(directory_ / "GONE");
+  const auto result = run(Script());
+  fs::current_path(directory_);
+  EXPECT_FALSE(result.script_ran_out);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.standard_error,
+            "larder: the current directory cannot be read: No such file or directory.\n");
+}
+
+// A start directory whose DOS path would not fit the picker's 80 characters
+// is drive D:, where the picker, typed names and the run work; C: still
+// lists the host's root, and Alt-B at D:\ stays there.
+TEST_F(Larder, ADeepStartDirectoryIsDriveD) {
+  fs::path deep;
+  for (int i = 0; i < 8; ++i) deep /= "ABCDEFGH"; // 87 characters as a C: path
+  fs::create_directories(deep);
+  fs::current_path(deep);
+  write("MEASURE.TXT", measure_table);
+  write("ALL.TXT", exported_recipe);
+  const auto result = run(Script()
+                              .ext(scripted::scan_alt_b)
+                              .text("C:\\")
+                              .enter()
+                              .text("D:")
+                              .enter()
+                              .text("all.txt")
+                              .enter()
+                              .line("out.mmf")
+                              .enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  const auto title = [](const scripted::Screen& screen) {
+    return without_trailing_blanks(screen.text(4, 26, 28));
+  };
+  const auto& shots = result.snapshots;
+  ASSERT_GE(shots.size(), 10u);
+  EXPECT_TRUE(title(shots[0]).starts_with("\xC4"
+                                          "D:\\*.*\xC4"));
+  EXPECT_EQ(without_trailing_blanks(shots[0].text(5, 26, 28)), " ALL.TXT       MEASURE.TXT");
+  EXPECT_EQ(shots[1].cells, shots[0].cells) << "Alt-B left D:\\";
+  // After "C:\" and Enter: the host's root.
+  EXPECT_TRUE(title(shots[5]).starts_with("\xC4"
+                                          "C:\\*.*"));
+  std::string root_rows;
+  for (int row = 5; row <= 14; ++row) root_rows += shots[5].text(row, 26, 28) + "|";
+  EXPECT_NE(root_rows.find(" ETC "), std::string::npos) << root_rows;
+  EXPECT_EQ(shots[8].cells, shots[0].cells) << "D: did not list the start directory again";
+
+  EXPECT_EQ(inner_rows(shots.back()).front(), "Found Input file D:\\ALL.TXT");
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+  EXPECT_EQ(files(), (std::vector<std::string>{"ALL.TXT", "MEASURE.TXT", "QB2COL.TXT", "out.mmf"}));
+  fs::current_path(directory_);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ position_of() {
   fail "$2 is not in $1"
 }
 
+# The drive the found line names.
+drive=C:
+
 # Starts larder in a fresh copy of the examples. The pane first prints a
 # line of its own, so the shell's screen can be recognised afterwards; after
 # the program it writes down the terminal modes and then the exit code (last,
@@ -56,6 +59,7 @@ position_of() {
 start() {
   local dir=$work/$1 term=${2:-$TERM_OF_TESTS}
   rm -rf "$dir"
+  mkdir -p "$(dirname "$dir")"
   cp -r "$examples" "$dir"
   tm kill-server 2>/dev/null || true
   rm -f "$work/rc" "$work/stty"
@@ -74,7 +78,7 @@ start() {
 finish() {
   local dir=$work/$1 input=$2 export=$3
   shift 3
-  wait_for "Found Input file C:"
+  wait_for "Found Input file $drive"
   screen_has "$input" || fail "the found line does not name $input"
   wait_for "Export File Name?"
   tm send-keys -t larder -l "$export"
@@ -145,6 +149,31 @@ wait_for_bar BAKING.TXT
 click 0 52 13
 finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
   "Created double column recipe file QB2COL.TXT"
+
+# A start directory whose DOS path would pass the picker's 80 characters is
+# drive D:. Alt-B there stays (the help screen shows that it was read), C:\
+# lists the host's root, D: the start directory again, and a typed name
+# converts there.
+deep=deep/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH
+start "$deep"
+screen_has 'D:\*.*' || fail "the deep start directory is not D:\\"
+tm send-keys -t larder M-b F1
+wait_for "sort alphabetically by file Name"
+tm send-keys -t larder Escape
+wait_for "Select Qbook file by pressing Enter"
+wait_for 'D:\*.*'
+tm send-keys -t larder -l 'C:\'
+tm send-keys -t larder Enter
+wait_for 'C:\*.*'
+screen_has " ETC " || fail "C:\\ does not list the host's root"
+tm send-keys -t larder -l 'D:'
+tm send-keys -t larder Enter
+wait_for 'D:\*.*'
+tm send-keys -t larder -l SUPPERS.TXT
+tm send-keys -t larder Enter
+drive='D:\SUPPERS.TXT'
+finish "$deep" SUPPERS.TXT suppers.mmf "Recipe processed 4"
+drive=C:
 
 # On a terminal without an alternate screen, what stays on it after the end
 # is the program's last screen: cleared, white on black.

@@ -2,6 +2,7 @@
 
 #include "picker/picker.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/pc.h"
 #include "screen/cursor.h"
 #include "screen/keys.h"
@@ -11,6 +12,7 @@
 #include "shell/run/conversion_run.h"
 
 #include <cstdint>
+#include <string>
 
 namespace shell {
 
@@ -28,6 +30,8 @@ constexpr int picker_failed_exit_code = 1;
 std::int16_t picker_status = 0;
 
 void start_modules() {
+  // The picker's fields hold 80 characters: a deeper start directory is D:\.
+  platform::substitute_deep_current_dir();
   screen::screen_init();
   screen::mouse_init();
   screen::cursor_init();
@@ -61,11 +65,13 @@ void configure_picker() {
 }
 
 [[noreturn]] void end_without_picker(std::int16_t status) {
-  platform::exit_program(picker_failed_exit_code,
-                         status == picker::pick_no_memory
-                             ? "larder: not enough memory to open the file picker.\n"
-                             : "larder: the current directory cannot be read, or its path is "
-                               "longer than 80 characters.\n");
+  if (status == picker::pick_no_memory)
+    platform::exit_program(picker_failed_exit_code,
+                           "larder: not enough memory to open the file picker.\n");
+  const std::string reason = platform::current_dir_failure();
+  platform::exit_program(picker_failed_exit_code, "larder: the current directory cannot be read" +
+                                                      (reason.empty() ? "" : ": " + reason) +
+                                                      ".\n");
 }
 
 // Cancelling, or leaving the prompt of an empty listing empty, brings the
