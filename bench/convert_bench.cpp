@@ -92,6 +92,7 @@ double conversion_seconds() {
     platform::close(*file);
   for (convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
     if (side_file->opened) platform::close(side_file->file);
+  platform::console::flush();
   const double seconds = seconds_since(start);
   dup2(saved_stdout, 1);
   ::close(saved_stdout);

@@ -189,6 +189,7 @@ RunOutput convert_once() {
   RunOutput run;
   for (std::size_t i = 0; i < std::size(output_names); ++i)
     run.files[i] = read_whole(output_names[i], run.exists[i]);
+  platform::console::flush();
   run.console = fuzz_host::standard_output();
   return run;
 }

@@ -115,9 +115,21 @@ void write_to_screen(std::string_view text) {
 }
 
 // Standard output is usually a terminal: the console's own line ends and
-// echo controls are the only control bytes that reach it.
+// echo controls are the only control bytes that reach it. It is written in
+// blocks; a failure is reported at the write that filled the block, or at the
+// last write when the buffer is written out at the program's end.
+struct StandardOutput {
+  static constexpr std::size_t block = 64 * 1024;
+  std::string buffer;
+  Location last_write_at;
+};
+
+StandardOutput standard_output;
+
 void send_to_standard_output(std::string_view bytes, Location at) {
-  if (!host::write_standard_output(bytes)) run_time_error(io_disk_write_error, at);
+  standard_output.buffer += bytes;
+  standard_output.last_write_at = at;
+  if (standard_output.buffer.size() >= StandardOutput::block) flush(at);
 }
 
 // Takes back the last echoed character, also across a wrap to the line above.
@@ -176,15 +188,18 @@ int window_bottom() {
 }
 
 void write(std::string_view text, Location at) {
-  if (con.to_standard_output)
-    send_to_standard_output(glyphs_to_utf8(text), at);
-  else
+  if (con.to_standard_output) {
+    append_glyphs_utf8(standard_output.buffer, text);
+    send_to_standard_output({}, at);
+  } else {
     write_to_screen(text);
+  }
 }
 
 void write_line(std::string_view text, Location at) {
   if (con.to_standard_output) {
-    send_to_standard_output(glyphs_to_utf8(text) + "\n", at);
+    append_glyphs_utf8(standard_output.buffer, text);
+    send_to_standard_output("\n", at);
   } else {
     write_to_screen(text);
     write_to_screen("\r\n");
@@ -192,6 +207,7 @@ void write_line(std::string_view text, Location at) {
 }
 
 int read_line(char* field, int max, Location at) {
+  flush(at); // the prompt is seen before the program waits
   std::string line;
   for (;;) {
     const std::uint8_t key = read_key();
@@ -220,11 +236,28 @@ void use_standard_output() {
   con.to_standard_output = true;
 }
 
+void flush(Location at) {
+  if (!write_out_standard_output()) run_time_error(io_disk_write_error, at);
+}
+
 } // namespace platform::console
 
 namespace platform {
 
+bool write_out_standard_output() {
+  std::string& buffer = console::standard_output.buffer;
+  const bool written = buffer.empty() || host::write_standard_output(buffer);
+  buffer.clear();
+  return written;
+}
+
+void write_out_standard_output_at_exit() {
+  if (!write_out_standard_output())
+    run_time_error(io_disk_write_error, console::standard_output.last_write_at);
+}
+
 void reset_console() {
+  console::standard_output.buffer.clear();
   console::con = {};
   console::con.bottom = machine_config().screen_rows;
 }

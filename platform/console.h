@@ -47,6 +47,12 @@ template <int N> void read_line(Str<N>& line, Location at = Location::current())
   line.len = static_cast<std::uint8_t>(read_line(line.data, N, at));
 }
 
+// Writes out the console output that is held for standard output, which is
+// written in blocks (a failure is run-time error 101). Reading a line, every
+// way out of the program and a run-time error report do it by themselves; a
+// program calls it where its output must be out before it goes on.
+void flush(Location at = Location::current());
+
 // Sends console output to the process's standard output instead of the
 // screen: lines end with LF, and every byte of the text is written as its
 // code page 437 glyph in UTF-8, control bytes and 7Fh included, so no text

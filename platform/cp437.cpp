@@ -66,9 +66,18 @@ std::string cp437_to_utf8(std::uint8_t code) {
 
 std::string glyphs_to_utf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (const char byte : text) out += cp437_to_utf8(static_cast<std::uint8_t>(byte));
+  append_glyphs_utf8(out, text);
   return out;
+}
+
+void append_glyphs_utf8(std::string& out, std::string_view text) {
+  for (const char byte : text) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code >= 0x20 && code < 0x7F) // printable ASCII is its own glyph
+      out += byte;
+    else
+      out += cp437_to_utf8(code);
+  }
 }
 
 } // namespace platform

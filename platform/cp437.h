@@ -16,5 +16,7 @@ std::string cp437_to_utf8(std::uint8_t code);
 // Every byte of the text as its glyph in UTF-8, control bytes and 7Fh
 // included, so the text cannot act on a terminal it is written to.
 std::string glyphs_to_utf8(std::string_view text);
+// The same, appended to out.
+void append_glyphs_utf8(std::string& out, std::string_view text);
 
 } // namespace platform

@@ -296,6 +296,7 @@ void delay(int milliseconds) {
 
 void exit_program(int code, std::string_view message) {
   present_screen();
+  write_out_standard_output_at_exit();
   flush_open_files();
   host::restore();
   if (!message.empty()) host::write_standard_error(message);

@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/internal.h"
 
 #include <algorithm>
 #include <array>
@@ -19,13 +20,6 @@ namespace {
 
 constexpr char ctrl_z = 0x1A;
 
-// The bytes that stop a line: CR, LF and the end-of-file byte.
-constexpr auto ends_line = [] {
-  std::array<bool, 256> table{};
-  table['\r'] = table['\n'] = table[ctrl_z] = true;
-  return table;
-}();
-
 // Files open for writing, flushed when the program ends on a run-time error so
 // that what was written before the failure reaches the disk. The list is never
 // destroyed: file variables with static storage are released at program exit,
@@ -35,14 +29,38 @@ std::vector<TextFile*>& open_for_output() {
   return *files;
 }
 
+// Line feeds are found by a block scan of the buffer, whose result is kept
+// until the reader passes it.
+void find_next_lf(TextFile& file) {
+  const void* lf = std::memchr(file.buf + file.pos, '\n', file.fill - file.pos);
+  file.next_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - file.buf) : file.fill;
+}
+
+// The number of bytes from pos up to the next line end or 1Ah in what is
+// buffered. CR and 1Ah are looked for only before the next line feed, and a
+// search stops at the first one found, so that a file of CR line ends, or of
+// no line ends, is still read in one pass.
+std::size_t line_span(TextFile& file) {
+  const char* const start = file.buf + file.pos;
+  if (file.next_lf < file.pos) find_next_lf(file);
+  std::size_t span = file.next_lf - file.pos;
+  if (const void* cr = std::memchr(start, '\r', span))
+    span = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+  if (const void* z = std::memchr(start, ctrl_z, span))
+    span = static_cast<std::size_t>(static_cast<const char*>(z) - start);
+  return span;
+}
+
 bool fill_buffer(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
+  file.next_lf = 0;
   if (file.at_end) return false;
   for (;;) {
     const ssize_t n = ::read(file.fd, file.buf, TextFile::buffer_size);
     if (n > 0) {
       file.fill = static_cast<std::size_t>(n);
+      find_next_lf(file);
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -70,7 +88,7 @@ void require(TextFile& file, TextFile::Mode mode, Location at) {
                    at);
 }
 
-bool flush(TextFile& file) {
+bool write_out_buffer(TextFile& file) {
   std::size_t done = 0;
   while (done < file.fill) {
     const ssize_t n = ::write(file.fd, file.buf + done, file.fill - done);
@@ -85,6 +103,23 @@ bool flush(TextFile& file) {
   return true;
 }
 
+// Copies the bytes into the buffer, writing it out whenever it is full.
+void append(TextFile& file, std::string_view bytes, Location at) {
+  if (bytes.size() <= TextFile::buffer_size - file.fill) { // the usual case: room for all
+    std::memcpy(file.buf + file.fill, bytes.data(), bytes.size());
+    file.fill += bytes.size();
+    return;
+  }
+  while (!bytes.empty()) {
+    if (file.fill == TextFile::buffer_size && !write_out_buffer(file))
+      run_time_error(io_result_from_errno(errno, true), at);
+    const std::size_t n = std::min(bytes.size(), TextFile::buffer_size - file.fill);
+    std::memcpy(file.buf + file.fill, bytes.data(), n);
+    file.fill += n;
+    bytes.remove_prefix(n);
+  }
+}
+
 void release(TextFile& file) {
   std::erase(open_for_output(), &file);
   if (file.fd >= 0) ::close(file.fd);
@@ -92,7 +127,7 @@ void release(TextFile& file) {
   delete[] file.buf;
   file.buf = nullptr;
   file.mode = TextFile::Mode::closed;
-  file.pos = file.fill = 0;
+  file.pos = file.fill = file.next_lf = 0;
   file.at_end = file.ctrl_z = false;
 }
 
@@ -157,16 +192,12 @@ int read_line(TextFile& file, char* field, int max, Location at) {
   require(file, TextFile::Mode::reading, at);
   int stored = 0;
   while (next_byte_ready(file, at)) {
-    const char* start = file.buf + file.pos;
-    const std::size_t avail = file.fill - file.pos;
-    // Find the next line end or end-of-file byte in what is buffered.
-    std::size_t n = 0;
-    while (n < avail && !ends_line[static_cast<unsigned char>(start[n])]) ++n;
-    const int take = std::min<int>(static_cast<int>(n), max - stored);
-    std::memcpy(field + stored, start, static_cast<std::size_t>(take));
+    const std::size_t span = line_span(file);
+    const int take = std::min<int>(static_cast<int>(span), max - stored);
+    std::memcpy(field + stored, file.buf + file.pos, static_cast<std::size_t>(take));
     stored += take;
-    file.pos += n;
-    if (n == avail) continue; // the line goes on in the next buffer
+    file.pos += span;
+    if (file.pos == file.fill) continue; // the line goes on in the next buffer
     const char end = file.buf[file.pos];
     if (end == ctrl_z) {
       file.ctrl_z = true;
@@ -191,24 +222,23 @@ bool at_eof(TextFile& file, Location at) {
 
 void write(TextFile& file, std::string_view text, Location at) {
   require(file, TextFile::Mode::writing, at);
-  while (!text.empty()) {
-    if (file.fill == TextFile::buffer_size && !flush(file))
-      run_time_error(io_result_from_errno(errno, true), at);
-    const std::size_t n = std::min(text.size(), TextFile::buffer_size - file.fill);
-    std::memcpy(file.buf + file.fill, text.data(), n);
-    file.fill += n;
-    text.remove_prefix(n);
-  }
+  append(file, text, at);
 }
 
 void write_line(TextFile& file, std::string_view text, Location at) {
-  write(file, text, at);
-  write(file, "\r\n", at);
+  require(file, TextFile::Mode::writing, at);
+  append(file, text, at);
+  append(file, "\r\n", at);
+}
+
+void flush(TextFile& file, Location at) {
+  require(file, TextFile::Mode::writing, at);
+  if (!write_out_buffer(file)) run_time_error(io_result_from_errno(errno, true), at);
 }
 
 void close(TextFile& file, Location at) {
   if (file.mode == TextFile::Mode::closed) run_time_error(io_file_not_open, at);
-  if (file.mode == TextFile::Mode::writing && !flush(file)) {
+  if (file.mode == TextFile::Mode::writing && !write_out_buffer(file)) {
     const int code = io_result_from_errno(errno, true);
     release(file);
     run_time_error(code, at);
@@ -221,11 +251,12 @@ void close(TextFile& file, Location at) {
 }
 
 void flush_open_files() {
-  for (TextFile* file : open_for_output()) flush(*file);
+  for (TextFile* file : open_for_output()) write_out_buffer(*file);
 }
 
 void run_time_error(int code, Location at) {
   flush_open_files();
+  write_out_standard_output(); // a failure there is not reported over this one
   host::restore();
   const std::string report = "Runtime error " + std::to_string(code) + " at " + at.file_name() +
                              ":" + std::to_string(at.line()) + ".\n";

@@ -39,11 +39,12 @@ struct TextFile {
   enum class Mode { closed, reading, writing };
   Mode mode = Mode::closed;
   int fd = -1;
-  std::string name;     // the DOS name it was opened by
-  std::size_t pos = 0;  // next unread byte in buf (reading)
-  std::size_t fill = 0; // bytes held in buf
-  bool at_end = false;  // no more bytes will be read from fd (reading)
-  bool ctrl_z = false;  // a 1Ah was met: nothing after it is read
+  std::string name;        // the DOS name it was opened by
+  std::size_t pos = 0;     // next unread byte in buf (reading)
+  std::size_t fill = 0;    // bytes held in buf
+  std::size_t next_lf = 0; // index in buf of the first LF at or after pos, or fill (reading)
+  bool at_end = false;     // no more bytes will be read from fd (reading)
+  bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
   static constexpr std::size_t buffer_size = 64 * 1024;
   char* buf = nullptr;
 
@@ -69,6 +70,10 @@ bool at_eof(TextFile& file, Location at = Location::current());
 
 void write(TextFile& file, std::string_view text, Location at = Location::current());
 void write_line(TextFile& file, std::string_view text, Location at = Location::current());
+
+// Writes out what the file holds in its buffer (output is buffered in large
+// blocks; every way out of the program writes it out too).
+void flush(TextFile& file, Location at = Location::current());
 
 // Flushes and closes the file.
 void close(TextFile& file, Location at = Location::current());

@@ -154,6 +154,7 @@ Result run(const std::function<void()>& program, const Script& script,
   } catch (const ScriptRanOut&) {
     s.result.script_ran_out = true;
   }
+  platform::write_out_standard_output(); // what a program that returned still held
   end_tone();
   platform::present_screen();
   Result result = std::move(s.result);
