@@ -64,40 +64,44 @@ TEST_F(Batch, RefusesAWrongCommandLine) {
   EXPECT_TRUE(fs::is_empty(".")) << "nothing is created";
 }
 
-// A run that converts nothing says why, and still creates the output files
-// it could open before it found out.
+// A run that converts nothing says why. A missing input or measure table is
+// found before anything is created or emptied, so a script's export file
+// from an earlier run is kept byte for byte; an export that cannot be created
+// is found only once "QB2COL.TXT" has been.
 TEST_F(Batch, NamesTheFileThatCouldNotBeOpened) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
     bool measures;
     std::string console;
-    Lines created;
+    bool two_column_emptied;
   } cases[] = {
-      {"input missing",
-       {"NOPE.TXT", "OUT.MMF"},
-       true,
-       "Input file not Found ! \n",
-       {"OUT.MMF", "QB2COL.TXT"}},
+      {"input missing", {"NOPE.TXT", "OUT.MMF"}, true, "Input file not Found ! \n", false},
       {"measure table missing",
        {"IN.TXT", "OUT.MMF"},
        false,
        "Found Input file IN.TXT\nCannot open MEASURE.TXT\n",
-       {"OUT.MMF", "QB2COL.TXT"}},
+       false},
       {"export not creatable",
        {"IN.TXT", "NODIR\\OUT.MMF"},
        true,
        "Found Input file IN.TXT\nCannot create export file NODIR\\OUT.MMF\n",
-       {"QB2COL.TXT"}},
+       true},
   };
+  const std::string earlier_export = "an earlier run's export\r\n", earlier_two_column = "twin\r\n";
   for (const Case& c : cases) {
     clear();
     write("IN.TXT", every_destination);
+    write("OUT.MMF", earlier_export);
+    write("QB2COL.TXT", earlier_two_column);
     if (c.measures) write_measures();
     const auto result = batch(c.arguments);
     EXPECT_EQ(result.exit_code, 1) << c.what;
     EXPECT_EQ(result.standard_output, c.console) << c.what;
-    for (const std::string& file : c.created) EXPECT_EQ(read(file), "") << c.what << file;
+    EXPECT_EQ(read("OUT.MMF"), earlier_export) << c.what;
+    EXPECT_EQ(read("QB2COL.TXT"), c.two_column_emptied ? "" : earlier_two_column) << c.what;
+    for (const char* side_file : {"TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
+      EXPECT_FALSE(fs::exists(side_file)) << c.what << side_file;
   }
 
   clear();

@@ -57,9 +57,11 @@ void run_batch(int argc, char** argv) {
                     output = platform::from_host_text(argv[2]);
   if (!fits(input) || !fits(output)) usage_error("larder-batch: empty or over-long file name\n");
 
+  // A script's existing export file is kept when the run cannot convert:
+  // the inputs are checked before anything is created or emptied.
   Run run;
   announce_input(run, input);
-  if (refuse_input(run)) platform::exit_program(1);
+  if (!run.input_found || refuse_input(run) || !open_measure_table(run)) platform::exit_program(1);
   run.export_name = output;
   if (refuse_export_name(run)) platform::exit_program(1);
   platform::exit_program(run_conversion(run) ? 0 : 1);

@@ -24,23 +24,22 @@ bool opened(int io_result) {
   return io_result == platform::io_ok;
 }
 
-// Opens a file, or names it on the console when told to.
+// Opens a file, or names it on the console.
 bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
-                 std::string_view what, bool name_failure = true) {
+                 std::string_view what) {
   const bool done = opened(writing ? platform::open_write(file, file_name)
                                    : platform::open_read(file, file_name));
-  if (!done && name_failure)
-    say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
+  if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
   return done;
 }
 
+// The input was opened when it was announced, and is not opened again: a
+// second open of a pipe would wait for a writer that has gone.
 bool open_conversion_files(Run& run) {
   convert::RunFiles& files = run.files;
   const bool outputs = open_or_say(true, files.two_column, name::two_column, "") &&
                        open_or_say(true, files.export_file, run.export_name, "export file ");
-  const bool inputs =
-      open_or_say(false, files.measure, name::measure, "") &&
-      open_or_say(false, files.input, run.input_name, "input file ", run.input_found);
+  const bool inputs = open_measure_table(run) && run.input_found;
   return outputs && inputs;
 }
 
@@ -59,6 +58,12 @@ void announce_input(Run& run, std::string_view input_name) {
     say(joined("Found Input file ", run.input_name));
   else
     say("Input file not Found ! ");
+}
+
+bool open_measure_table(Run& run) {
+  platform::TextFile& measure = run.files.measure;
+  return measure.mode == platform::TextFile::Mode::reading ||
+         open_or_say(false, measure, name::measure, "");
 }
 
 bool refuse_input(const Run& run) {

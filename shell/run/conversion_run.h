@@ -26,9 +26,12 @@ struct Run {
   convert::RunFiles files;
 };
 
-// Takes the input name and writes "Found Input file " and the name, or
-// "Input file not Found ! ".
+// Takes the input name, opens the input for the conversion and writes
+// "Found Input file " and the name, or "Input file not Found ! ".
 void announce_input(Run& run, std::string_view input_name);
+
+// Opens "MEASURE.TXT" unless it is open, or writes a line naming it.
+bool open_measure_table(Run& run);
 
 // When the input is one of the files the run empties, writes a line asking
 // the user to rename it and returns true.
@@ -38,12 +41,11 @@ bool refuse_input(const Run& run);
 // run's fixed files, writes a line that says so and returns true.
 bool refuse_export_name(const Run& run);
 
-// Opens "QB2COL.TXT", the export file, "MEASURE.TXT" and the input, in this
-// order (the export only when "QB2COL.TXT" opened, the input only when
-// "MEASURE.TXT" did), writes a line naming each file that could not be
-// opened, and converts when all four opened: the converter's lines,
-// "Finished", then a line for each side file written. Returns whether the
-// conversion ran.
+// Opens "QB2COL.TXT", the export file and "MEASURE.TXT", in this order (the
+// export only when "QB2COL.TXT" opened), writes a line naming each file that
+// could not be opened, and converts when these and the input are open: the
+// converter's lines, "Finished", then a line for each side file written.
+// Returns whether the conversion ran.
 bool run_conversion(Run& run);
 
 } // namespace shell
