@@ -1,0 +1,193 @@
+// larder-batch as a process, with what only a process meets: a pipe as its
+// input, signals, a file-size limit, two runs at once. Each test runs in a
+// temporary directory of its own; a run that does not end in time is killed
+// and fails the test.
+#include "bench/export_generator.h"
+#include "convert_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using convert::testing::crlf;
+using convert::testing::Lines;
+using convert::testing::recipe;
+
+constexpr auto run_deadline = 60s;
+
+// How a process ended.
+struct Ending {
+  bool in_time = false;
+  int exit_code = -1; // when it exited
+  int signal = 0;     // when a signal killed it
+};
+
+// The status a shell reports for it.
+int shell_status(const Ending& ending) {
+  return ending.signal != 0 ? 128 + ending.signal : ending.exit_code;
+}
+
+struct Launch {
+  bool console_to_pipe = false;          // else to console.txt
+  std::optional<rlim_t> file_size_limit; // bytes, as ulimit -f sets it
+};
+
+class BatchProcess : public test_support::InTempDir {
+protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (console_ >= 0) ::close(console_);
+    InTempDir::TearDown();
+  }
+
+  void start(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+    int pipe_ends[2] = {-1, -1};
+    if (launch.console_to_pipe) {
+      ASSERT_EQ(::pipe(pipe_ends), 0);
+    }
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      const int out = launch.console_to_pipe
+                          ? pipe_ends[1]
+                          : ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+      if (launch.console_to_pipe) ::close(pipe_ends[0]);
+      // The test runner's own dispositions are not the shell's defaults.
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+        ::signal(signal, SIG_DFL);
+      if (launch.file_size_limit) {
+        const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+      }
+      std::vector<char*> argv{const_cast<char*>("larder-batch")};
+      for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      ::execv(LARDER_BATCH, argv.data());
+      ::_exit(127);
+    }
+    if (launch.console_to_pipe) {
+      ::close(pipe_ends[1]);
+      console_ = pipe_ends[0];
+    }
+  }
+
+  // Waits for the process to end, killing it when it takes too long.
+  Ending wait_for_end() {
+    Ending ending;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return ending;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    pid_ = -1;
+    ending.in_time = true;
+    if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+    return ending;
+  }
+
+  // Reads the console pipe until it has shown the text.
+  std::string read_console_until(std::string_view text) {
+    std::string seen;
+    char chunk[4096];
+    while (seen.find(text) == std::string::npos) {
+      const ssize_t n = ::read(console_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      seen.append(chunk, static_cast<std::size_t>(n));
+    }
+    return seen;
+  }
+
+  // Waits until the file exists.
+  static bool wait_for_file(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
+    while (!fs::exists(path))
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      else
+        std::this_thread::sleep_for(2ms);
+    return true;
+  }
+
+  // Opens a named pipe for writing once a reader has opened it.
+  static int open_pipe_for_writing(const fs::path& path) {
+    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
+    for (;;) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, 0);
+        return fd;
+      }
+      if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
+
+  pid_t pid_ = -1;
+  int console_ = -1;
+};
+
+const std::string three_recipes = crlf(recipe({"2 c flour"}, "Bread")) +
+                                  crlf(recipe({"Only words."}, "Words")) +
+                                  crlf(recipe({"1 c milk", "Stir."}, "Milk"));
+
+TEST_F(BatchProcess, APipeAsInputIsConvertedAsAFileWouldBe) {
+  write_measures();
+  write("FILE.TXT", three_recipes);
+  start({"FILE.TXT", "FILE.MMF"});
+  ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+
+  ASSERT_EQ(::mkfifo("PIPE.TXT", 0600), 0);
+  start({"PIPE.TXT", "PIPE.MMF"});
+  const int writer = open_pipe_for_writing("PIPE.TXT");
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, three_recipes.data(), three_recipes.size()),
+            static_cast<ssize_t>(three_recipes.size()));
+  ::close(writer);
+  const Ending ending = wait_for_end();
+  ASSERT_TRUE(ending.in_time) << "the run waited for a second writer";
+  EXPECT_EQ(shell_status(ending), 0) << read("stderr.txt");
+  EXPECT_EQ(read("PIPE.MMF"), read("FILE.MMF"));
+  EXPECT_EQ(read("console.txt"), "Found Input file PIPE.TXT\n"
+                                 "Recipe processed 1\n"
+                                 "Recipe processed 2\n"
+                                 "     Title: Words\n"
+                                 "Warning, No ingredients found. 2\n"
+                                 "Recipe processed 3\n"
+                                 "\n"
+                                 "Finished\n"
+                                 "Look at file ERRORS.TXT\n"
+                                 "Created file TEXTONLY.TXT\n");
+}
+
+} // namespace
