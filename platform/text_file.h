@@ -35,6 +35,11 @@ enum : int {
   io_not_open_for_output = 105,
 };
 
+// What a file written holds: the program's own code page 437 bytes, or the
+// same text in UTF-8 (each byte 80h-FFh as the character code page 437 gives
+// it; bytes below 80h, tabs included, as they are).
+enum class Charset { cp437, utf8 };
+
 struct TextFile {
   enum class Mode { closed, reading, writing };
   Mode mode = Mode::closed;

@@ -33,7 +33,7 @@ samples=$(find "$usr/share/larder" -name '*.TXT' ! -name MEASURE.TXT | wc -l)
 batch=$usr/bin/larder-batch
 [ "$("$batch" --version)" = "larder-batch $version" ] || fail "--version: $("$batch" --version)"
 help=$("$batch" --help)
-grep -q "^usage: larder-batch INPUT EXPORT" <<<"$help" || fail "--help has no usage line"
+grep -q "^usage: larder-batch \\[OPTION\\]\.\.\. INPUT EXPORT" <<<"$help" || fail "--help has no usage line"
 
 # Every installed sample converts with a copy of the installed table in the
 # current directory, where the side files go too, even for an input that

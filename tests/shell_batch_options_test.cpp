@@ -1,5 +1,5 @@
-// larder-batch --help and --version: what they print, and that a wrong
-// command line still gets the usage line and exit code 2.
+// larder-batch's command line: --help and --version, the output options
+// before the file names, and the usage errors (exit code 2, nothing created).
 #include "shell_batch_support.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +13,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string usage_line = "usage: larder-batch [OPTION]... INPUT EXPORT\n";
+
 class BatchOptions : public testing::BatchRuns {};
 
-TEST_F(BatchOptions, HelpShowsTheUsageAndTheFiles) {
+TEST_F(BatchOptions, HelpShowsTheUsageTheFilesAndTheOptions) {
   const auto result = batch({"--help"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_TRUE(result.standard_output.starts_with("usage: larder-batch INPUT EXPORT\n"))
-      << result.standard_output;
+  EXPECT_TRUE(result.standard_output.starts_with(usage_line)) << result.standard_output;
   for (const char* word :
-       {"MEASURE.TXT", "QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT", "--version"})
+       {"MEASURE.TXT", "QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT", "--version",
+        "--end-line=short", "for AnyMeal and other", "--charset=utf-8",
+        "for managers that read UTF-8", "before the file names"})
     EXPECT_NE(result.standard_output.find(word), std::string::npos) << word;
   EXPECT_EQ(result.standard_error, "");
   EXPECT_TRUE(fs::is_empty("."));
@@ -36,19 +39,45 @@ TEST_F(BatchOptions, VersionShowsTheProgramAndItsVersion) {
   EXPECT_TRUE(fs::is_empty("."));
 }
 
-// The options stand alone; with other arguments they are file names.
-TEST_F(BatchOptions, AnOptionWithMoreArgumentsIsAWrongCommandLine) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help", "OUT.MMF", "MORE"}, {"--version", "A", "B"}}) {
-    const auto result = batch(arguments);
-    EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.standard_error, "usage: larder-batch INPUT EXPORT\n");
+// A wrong command line names what is wrong on standard error, then gives the
+// usage line, and neither converts nor creates anything.
+TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string why;
+  } cases[] = {
+      {{"--end-line=medium", "IN.TXT", "OUT.MMF"},
+       "unknown value \"medium\" for --end-line: --end-line=long or --end-line=short"},
+      {{"--charset=latin1", "IN.TXT", "OUT.MMF"},
+       "unknown value \"latin1\" for --charset: --charset=cp437 or --charset=utf-8"},
+      {{"--charset", "IN.TXT", "OUT.MMF"},
+       "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      {{"--quiet", "IN.TXT", "OUT.MMF"}, "unknown option --quiet"},
+      {{"IN.TXT", "OUT.MMF", "--charset=utf-8"},
+       "options come before the file names: --charset=utf-8"},
+      {{"--help", "OUT.MMF", "MORE"}, "--help stands alone"},
+      {{"--end-line=short", "--version"}, "--version stands alone"},
+      {{"--version=2"}, "--version takes no value"},
+  };
+  write("IN.TXT", "-Begin Recipe Export-\r\n");
+  write("MEASURE.TXT", "");
+  for (const Case& c : cases) {
+    const auto result = batch(c.arguments);
+    EXPECT_EQ(result.exit_code, 2) << c.why;
+    EXPECT_EQ(result.standard_error, "larder-batch: " + c.why + "\n" + usage_line);
     EXPECT_EQ(result.standard_output, "");
+    EXPECT_FALSE(fs::exists("OUT.MMF")) << c.why;
+    EXPECT_FALSE(fs::exists("QB2COL.TXT")) << c.why;
   }
-  const auto as_names = batch({"--help", "OUT.MMF"});
+}
+
+// After "--" every argument is a file name, even one that starts with "--".
+TEST_F(BatchOptions, AfterTwoDashesNamesMayStartWithDashes) {
+  const auto as_names = batch({"--end-line=short", "--", "--help", "OUT.MMF"});
   EXPECT_EQ(as_names.exit_code, 1);
-  EXPECT_EQ(as_names.standard_output.rfind("Input file not Found ! \n", 0), 0u)
+  EXPECT_TRUE(as_names.standard_output.starts_with("Input file not Found ! \n"))
       << as_names.standard_output;
+  EXPECT_EQ(as_names.standard_error, "");
 }
 
 } // namespace

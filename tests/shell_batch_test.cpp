@@ -58,7 +58,8 @@ TEST_F(Batch, RefusesAWrongCommandLine) {
   for (const auto& arguments : command_lines) {
     const auto result = batch(arguments);
     EXPECT_EQ(result.exit_code, 2) << arguments.size();
-    EXPECT_NE(result.standard_error.find("usage: larder-batch INPUT EXPORT\n"), std::string::npos);
+    EXPECT_TRUE(result.standard_error.ends_with("usage: larder-batch [OPTION]... INPUT EXPORT\n"))
+        << result.standard_error;
     EXPECT_EQ(result.standard_output, "");
   }
   EXPECT_TRUE(fs::is_empty(".")) << "nothing is created";

@@ -9,10 +9,13 @@
 #include "screen/line_editor.h"
 #include "screen/video.h"
 #include "shell/dialogue/dialogue.h"
+#include "shell/options/command_line.h"
 #include "shell/run/conversion_run.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -93,7 +96,53 @@ void ask_export_name(Run& run) {
   } while (run.export_name.empty() || refuse_export_name(run));
 }
 
+constexpr std::string_view program = "larder";
+constexpr std::string_view usage_line = "usage: larder [OPTION]...";
+
+constexpr std::string_view help_before_options[] = {
+    usage_line,
+    "Converts a QBook recipe export into a Meal-Master file, on a full screen:",
+    "choose the export in the file picker, then type the name of the file to",
+    "write. MEASURE.TXT, the side files and ERRORS.TXT are those of the current",
+    "directory. For scripts, see larder-batch.",
+    "Options:",
+};
+
+constexpr std::string_view help_after_options[] = {
+    "Keys:",
+    "  arrows            move the bar in the file picker",
+    "  Enter             choose the file under the bar, or enter the directory",
+    "  F1                list the picker's sort keys and other keys",
+    "  Esc               leave a box or the picker; the picker comes back at once,",
+    "                    since a file must be chosen",
+    "  Ctrl-C            leave larder; before the conversion nothing is written,",
+    "                    during it every file keeps the records converted so far,",
+    "                    each one whole",
+    "See larder(1).",
+};
+
+[[noreturn]] void show_help() {
+  std::vector<std::string_view> lines(std::begin(help_before_options),
+                                      std::end(help_before_options));
+  lines.insert(lines.end(), option_help().begin(), option_help().end());
+  lines.insert(lines.end(), std::begin(help_after_options), std::end(help_after_options));
+  show_and_leave(lines);
+}
+
 } // namespace
+
+void larder_main(int argc, char** argv) {
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
+  if (command_line.request == CommandLine::Request::help) show_help();
+  if (command_line.request == CommandLine::Request::version) show_version(program);
+  if (!command_line.names.empty())
+    usage_error(program,
+                "larder takes no file names; choose the input in its file picker, or "
+                "use larder-batch",
+                usage_line);
+  run_larder();
+}
 
 void run_larder() {
   start_modules();

@@ -7,8 +7,13 @@
 
 namespace shell {
 
-// The program's entry: starts the modules, paints the screen, lets the user
-// pick the input and runs the conversion. Ends the program.
+// The program's entry: reads the command line (the output options, or
+// --help or --version, which print and end without starting the screen; a
+// wrong one is a usage error, exit code 2), then runs larder with the options.
+[[noreturn]] void larder_main(int argc, char** argv);
+
+// Starts the modules, paints the screen, lets the user pick the input and runs
+// the conversion. Ends the program.
 [[noreturn]] void run_larder();
 
 // Announces the input, asks for the export name until it is given and

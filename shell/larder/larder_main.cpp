@@ -2,7 +2,7 @@
 #include "platform/machine.h"
 #include "shell/larder/larder.h"
 
-int main() {
+int main(int argc, char** argv) {
   platform::reset_machine();
-  shell::run_larder();
+  shell::larder_main(argc, argv);
 }

@@ -2,38 +2,42 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/host.h"
 #include "platform/pc.h"
+#include "shell/options/command_line.h"
 #include "shell/run/conversion_run.h"
 
-#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
 namespace {
 
-constexpr std::string_view usage_line = "usage: larder-batch INPUT EXPORT";
-
-[[noreturn]] void usage_error(std::string_view why) {
-  host::write_standard_error(std::string(why) + std::string(usage_line) + "\n");
-  platform::exit_program(2);
-}
+constexpr std::string_view program = "larder-batch";
+constexpr std::string_view usage_line = "usage: larder-batch [OPTION]... INPUT EXPORT";
 
 [[noreturn]] void show_help() {
-  for (const std::string_view line : std::initializer_list<std::string_view>{
-           usage_line,
-           "Converts the QBook export file INPUT into the Meal-Master file EXPORT, with",
-           "the measure table MEASURE.TXT, all in the current directory. Recipes that",
-           "cannot be converted cleanly go to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT,",
-           "their problems to ERRORS.TXT.",
-           "Exit status: 0 converted, 1 not converted, 2 wrong command line.",
-           "  --help     show this help",
-           "  --version  show the version",
-           "See larder-batch(1).",
-       })
-    platform::console::write_line(line);
-  platform::exit_program(0);
+  std::vector<std::string_view> lines = {
+      usage_line,
+      "Converts the QBook export file INPUT into the Meal-Master file EXPORT, with",
+      "the measure table MEASURE.TXT, all in the current directory. Recipes that",
+      "cannot be converted cleanly go to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT,",
+      "their problems to ERRORS.TXT.",
+      "Exit status: 0 converted, 1 not converted, 2 wrong command line.",
+      "Options, before the file names:",
+  };
+  lines.insert(lines.end(), option_help().begin(), option_help().end());
+  lines.push_back("See larder-batch(1).");
+  show_and_leave(lines);
+}
+
+// Not two names: the usage line, and a word for an option given after them.
+[[noreturn]] void wrong_names(const std::vector<std::string>& names) {
+  for (std::size_t i = 2; i < names.size(); ++i)
+    if (names[i].starts_with("--"))
+      usage_error(program, "options come before the file names: " + names[i], usage_line);
+  usage_error(program, "", usage_line);
 }
 
 // A name longer than the field that holds it would be cut and then name
@@ -47,15 +51,15 @@ bool fits(std::string_view name) {
 
 void run_batch(int argc, char** argv) {
   platform::console::use_standard_output();
-  if (argc == 2 && argv[1] == std::string_view("--help")) show_help();
-  if (argc == 2 && argv[1] == std::string_view("--version")) {
-    platform::console::write_line("larder-batch " LARDER_VERSION);
-    platform::exit_program(0);
-  }
-  if (argc != 3) usage_error("");
-  const std::string input = platform::from_host_text(argv[1]),
-                    output = platform::from_host_text(argv[2]);
-  if (!fits(input) || !fits(output)) usage_error("larder-batch: empty or over-long file name\n");
+  const CommandLine command_line = read_command_line(argc, argv);
+  if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
+  if (command_line.request == CommandLine::Request::help) show_help();
+  if (command_line.request == CommandLine::Request::version) show_version(program);
+  if (command_line.names.size() != 2) wrong_names(command_line.names);
+  const std::string input = platform::from_host_text(command_line.names[0]),
+                    output = platform::from_host_text(command_line.names[1]);
+  if (!fits(input) || !fits(output))
+    usage_error(program, "empty or over-long file name", usage_line);
 
   // A script's existing export file is kept when the run cannot convert:
   // the inputs are checked before anything is created or emptied.

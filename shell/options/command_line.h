@@ -1,0 +1,43 @@
+// The command lines of larder and larder-batch: the options come first, in
+// the form --name=value, then the file names; "--" ends the options, so that
+// a file name may start with "--". --help and --version stand alone.
+//
+// The output options: --end-line=long|short and --charset=cp437|utf-8 (see
+// convert/output_options.h). Help, version and usage errors are written
+// without starting the screen, so they work where no terminal is.
+#pragma once
+
+#include "convert/output_options.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+struct CommandLine {
+  enum class Request { run, help, version };
+  Request request = Request::run;
+  convert::OutputOptions output;
+  std::vector<std::string> names; // the arguments after the options, as given (host text)
+  std::string error;              // what is wrong with the command line; empty when nothing
+};
+
+CommandLine read_command_line(int argc, const char* const* argv);
+
+// The help lines that describe the options, the same in both programs.
+std::span<const std::string_view> option_help();
+
+// Writes the lines to standard output and ends the program with exit code 0.
+[[noreturn]] void show_and_leave(std::span<const std::string_view> lines);
+
+// "PROGRAM VERSION" on standard output; exit code 0.
+[[noreturn]] void show_version(std::string_view program);
+
+// "PROGRAM: WHAT" (unless what is empty) and the usage line on standard
+// error; exit code 2.
+[[noreturn]] void usage_error(std::string_view program, std::string_view what,
+                              std::string_view usage_line);
+
+} // namespace shell

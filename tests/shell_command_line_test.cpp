@@ -1,0 +1,192 @@
+// The command lines of larder and larder-batch: how the options are read, and
+// larder's --help, --version and usage errors, which end before any screen is
+// shown.
+#include "shell/larder/larder.h"
+#include "shell/options/command_line.h"
+
+#include "platform/scripted/harness.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using convert::EndLine;
+using platform::Charset;
+using shell::CommandLine;
+using Request = CommandLine::Request;
+using Arguments = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+CommandLine read(Arguments arguments) {
+  arguments.insert(arguments.begin(), "program");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  return shell::read_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(CommandLine, ReadsTheOptionsBeforeTheNames) {
+  struct Case {
+    Arguments arguments;
+    EndLine end_line;
+    Charset charset;
+    Arguments names;
+  } cases[] = {
+      {{}, EndLine::long_dashes, Charset::cp437, {}},
+      {{"IN.TXT", "OUT.MMF"}, EndLine::long_dashes, Charset::cp437, {"IN.TXT", "OUT.MMF"}},
+      {{"--end-line=short", "A", "B"}, EndLine::short_dashes, Charset::cp437, {"A", "B"}},
+      {{"--charset=utf-8", "A"}, EndLine::long_dashes, Charset::utf8, {"A"}},
+      {{"--charset=utf-8", "--end-line=short"}, EndLine::short_dashes, Charset::utf8, {}},
+      {{"--end-line=short", "--end-line=long", "--charset=utf-8", "--charset=cp437"},
+       EndLine::long_dashes,
+       Charset::cp437,
+       {}},
+      // After the first name, and after "--", everything is a name.
+      {{"A", "--end-line=short"}, EndLine::long_dashes, Charset::cp437, {"A", "--end-line=short"}},
+      {{"--charset=utf-8", "--", "--help", "-"},
+       EndLine::long_dashes,
+       Charset::utf8,
+       {"--help", "-"}},
+      {{"-x", "--charset=utf-8"}, EndLine::long_dashes, Charset::cp437, {"-x", "--charset=utf-8"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = read(c.arguments);
+    const std::string what = c.arguments.empty() ? "(none)" : c.arguments.front();
+    EXPECT_EQ(line.error, "") << what;
+    EXPECT_EQ(line.request, Request::run) << what;
+    EXPECT_EQ(line.output.end_line, c.end_line) << what;
+    EXPECT_EQ(line.output.charset, c.charset) << what;
+    EXPECT_EQ(line.names, c.names) << what;
+  }
+}
+
+TEST(CommandLine, NamesWhatIsWrong) {
+  struct Case {
+    Arguments arguments;
+    std::string error;
+  } cases[] = {
+      {{"--colour=red", "A", "B"}, "unknown option --colour=red"},
+      {{"--end-line=short", "--verbose"}, "unknown option --verbose"},
+      {{"--end-line=medium", "A", "B"},
+       "unknown value \"medium\" for --end-line: --end-line=long or --end-line=short"},
+      {{"--end-line=", "A", "B"},
+       "unknown value \"\" for --end-line: --end-line=long or --end-line=short"},
+      {{"--charset=UTF-8"},
+       "unknown value \"UTF-8\" for --charset: --charset=cp437 or "
+       "--charset=utf-8"},
+      {{"--charset", "A", "B"}, "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--help", "A"}, "--help stands alone"},
+      {{"--charset=utf-8", "--version"}, "--version stands alone"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.arguments).error, c.error) << c.arguments.front();
+}
+
+TEST(CommandLine, HelpAndVersionAlone) {
+  EXPECT_EQ(read({"--help"}).request, Request::help);
+  EXPECT_EQ(read({"--version"}).request, Request::version);
+  EXPECT_EQ(read({"--help"}).error, "");
+}
+
+// Every option line of the help fits an 80-column terminal.
+TEST(CommandLine, OptionHelpSaysWhatEachChoiceIsFor) {
+  std::string help;
+  for (const std::string_view line : shell::option_help()) {
+    EXPECT_LE(line.size(), 80u) << line;
+    help += std::string(line) + "\n";
+  }
+  for (const char* said :
+       {"--end-line=long", "--end-line=short", "for AnyMeal and other", "--charset=cp437",
+        "--charset=utf-8", "for managers that read UTF-8", "--help", "--version"})
+    EXPECT_NE(help.find(said), std::string::npos) << said;
+}
+
+// Nothing was drawn: every cell is still the machine's blank, grey on black.
+bool untouched(const scripted::Screen& screen) {
+  for (int row = 1; row <= screen.rows; ++row)
+    for (int column = 1; column <= 80; ++column)
+      if (screen.character(row, column) != ' ' || screen.attribute(row, column) != 0x07)
+        return false;
+  return true;
+}
+
+class LarderCommandLine : public test_support::InTempDir {
+protected:
+  static scripted::Result larder(Arguments arguments, const scripted::Script& script = {}) {
+    arguments.insert(arguments.begin(), "larder");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return scripted::run(
+        [&] { shell::larder_main(static_cast<int>(arguments.size()), argv.data()); }, script);
+  }
+};
+
+// Help and version are printed without drawing anything, so they work where
+// no terminal is and leave the user's terminal alone (the real program in a
+// terminal: shell_larder_command_line.sh).
+TEST_F(LarderCommandLine, HelpAndVersionPrintWithoutAScreen) {
+  const auto help = larder({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.standard_output.starts_with("usage: larder [OPTION]...\n"))
+      << help.standard_output;
+  for (const char* said : {"--end-line=short", "--charset=utf-8", "arrows", "Enter", "F1", "Esc",
+                           "Ctrl-C            leave larder", "larder(1)"})
+    EXPECT_NE(help.standard_output.find(said), std::string::npos) << said;
+
+  const auto version = larder({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(
+      std::regex_match(version.standard_output, std::regex("larder [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.standard_output;
+
+  for (const auto& result : {help, version}) {
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_TRUE(untouched(result.final_screen));
+    EXPECT_TRUE(result.snapshots.empty());
+  }
+  EXPECT_TRUE(fs::is_empty("."));
+}
+
+TEST_F(LarderCommandLine, AWrongCommandLineIsAUsageError) {
+  struct Case {
+    Arguments arguments;
+    std::string why;
+  } cases[] = {
+      {{"--end-line=dots"},
+       "unknown value \"dots\" for --end-line: --end-line=long or "
+       "--end-line=short"},
+      {{"--mouse"}, "unknown option --mouse"},
+      {{"--charset=utf-8", "SOUPS.TXT"},
+       "larder takes no file names; choose the input in its file picker, or use larder-batch"},
+  };
+  for (const Case& c : cases) {
+    const auto result = larder(c.arguments);
+    EXPECT_EQ(result.exit_code, 2) << c.why;
+    EXPECT_EQ(result.standard_error, "larder: " + c.why + "\nusage: larder [OPTION]...\n");
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_TRUE(untouched(result.final_screen));
+  }
+}
+
+// The options change only what is written to the files: larder starts on the
+// same screen, whatever they are.
+TEST_F(LarderCommandLine, WithOptionsItStartsAsWithout) {
+  const auto plain = larder({}, scripted::Script().esc());
+  const auto with_options =
+      larder({"--end-line=short", "--charset=utf-8"}, scripted::Script().esc());
+  ASSERT_TRUE(plain.script_ran_out);
+  ASSERT_TRUE(with_options.script_ran_out);
+  ASSERT_EQ(plain.snapshots.size(), with_options.snapshots.size());
+  for (std::size_t i = 0; i < plain.snapshots.size(); ++i)
+    EXPECT_EQ(plain.snapshots[i].cells, with_options.snapshots[i].cells) << "snapshot " << i;
+  EXPECT_EQ(plain.final_screen.cells, with_options.final_screen.cells);
+  EXPECT_FALSE(untouched(plain.final_screen));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The real larder binary's --help, --version and usage errors: they print and
+# end without starting the screen, both where there is no terminal at all and
+# in a tmux terminal (no alternate screen, no mouse mode, the shell's screen
+# left as it was).
+# Usage: shell_larder_command_line.sh PATH-TO-LARDER. Exit 77 means skipped.
+set -euo pipefail
+
+larder=$(realpath "$1")
+pane=larder
+. "$(dirname "$0")/tmux_pane.sh"
+
+# Without a terminal: starting the screen would end with exit status 1.
+cd "$work"
+rc=0
+env -u TERM "$larder" --help </dev/null >help.txt 2>err.txt || rc=$?
+[ "$rc" = 0 ] || fail "--help without a terminal: exit status $rc: $(cat err.txt)"
+head -n 1 help.txt | grep -qx 'usage: larder \[OPTION\]\.\.\.' || fail "--help: no usage line"
+for said in --end-line=short --charset=utf-8 arrows Enter F1 Esc "Ctrl-C            leave larder"; do
+  grep -qF -- "$said" help.txt || fail "--help does not say $said"
+done
+[ ! -s err.txt ] || fail "--help wrote to standard error: $(cat err.txt)"
+LC_ALL=C grep -q $'\e' help.txt && fail "--help wrote an escape sequence"
+rc=0
+env -u TERM "$larder" --version </dev/null >version.txt || rc=$?
+[ "$rc" = 0 ] || fail "--version: exit status $rc"
+grep -qxE 'larder [0-9]+\.[0-9]+\.[0-9]+' version.txt || fail "--version: $(cat version.txt)"
+rc=0
+env -u TERM "$larder" --end-line=dots </dev/null >out.txt 2>err.txt || rc=$?
+[ "$rc" = 2 ] || fail "a wrong option: exit status $rc"
+grep -qF -- 'larder: unknown value "dots" for --end-line' err.txt || fail "no error: $(cat err.txt)"
+[ ! -s out.txt ] || fail "a wrong option wrote to standard output"
+
+# In a terminal: the output reaches the shell's own screen, which stays. A
+# session of its own for each run (a server that is ending refuses a new one).
+for run in "--help:Ctrl-C            leave larder" "--version:larder " "--mouse:unknown option --mouse"; do
+  option=${run%%:*} text=${run#*:}
+  pane=larder$option
+  rm -f "$work/rc"
+  tm new-session -d -s "$pane" -x 80 -y 40 \
+    "echo 'shell screen before larder'; TERM=screen LANG=C.UTF-8 '$larder' $option;
+     echo \$? >'$work/rc'; exec sleep 600"
+  for ((tries = 100; tries > 0; tries--)); do
+    [ -s "$work/rc" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/rc" ] || fail "larder $option did not end"
+  expected=0
+  [ "$option" = --mouse ] && expected=2
+  [ "$(cat "$work/rc")" = "$expected" ] || fail "larder $option: exit status $(cat "$work/rc")"
+  flags=$(tm display-message -p -t "$pane" '#{alternate_on} #{mouse_any_flag} #{cursor_flag}')
+  [ "$flags" = "0 0 1" ] || fail "larder $option changed the terminal's modes: $flags"
+  screen_has "shell screen before larder" || fail "larder $option cleared the shell's screen"
+  screen_has "$text" || fail "larder $option did not print \"$text\""
+done
+
+echo "PASS: larder's command line"
