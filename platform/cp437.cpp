@@ -34,6 +34,33 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The glyphs in UTF-8, so text is encoded by lookup.
+struct EncodedGlyph {
+  std::array<char, 3> bytes{};
+  std::size_t size = 0;
+};
+
+constexpr std::array<EncodedGlyph, 256> encoded_glyphs = [] {
+  std::array<EncodedGlyph, 256> table{};
+  for (std::size_t code = 0; code < 256; ++code) {
+    const char32_t c = glyphs[code];
+    EncodedGlyph& glyph = table[code];
+    if (c < 0x80) {
+      glyph.bytes = {static_cast<char>(c)};
+      glyph.size = 1;
+    } else if (c < 0x800) {
+      glyph.bytes = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      glyph.size = 2;
+    } else {
+      glyph.bytes = {static_cast<char>(0xE0 | (c >> 12)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+      glyph.size = 3;
+    }
+  }
+  return table;
+}();
+
 } // namespace
 
 char32_t cp437_to_unicode(std::uint8_t code) {
@@ -48,20 +75,9 @@ int unicode_to_cp437(char32_t c) {
   return found == glyphs.end() ? -1 : static_cast<int>(found - glyphs.begin());
 }
 
-std::string cp437_to_utf8(std::uint8_t code) {
-  const char32_t c = glyphs[code];
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
+std::string_view cp437_to_utf8(std::uint8_t code) {
+  const EncodedGlyph& glyph = encoded_glyphs[code];
+  return {glyph.bytes.data(), glyph.size};
 }
 
 std::string glyphs_to_utf8(std::string_view text) {

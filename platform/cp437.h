@@ -12,7 +12,7 @@ char32_t cp437_to_unicode(std::uint8_t code);
 // The byte whose glyph is c (U+0000 and U+0020 both give 20h), or -1.
 int unicode_to_cp437(char32_t c);
 // The glyph of a byte in UTF-8.
-std::string cp437_to_utf8(std::uint8_t code);
+std::string_view cp437_to_utf8(std::uint8_t code);
 // Every byte of the text as its glyph in UTF-8, control bytes and 7Fh
 // included, so the text cannot act on a terminal it is written to.
 std::string glyphs_to_utf8(std::string_view text);

@@ -116,7 +116,10 @@ std::string host_text(std::string_view dos_name) {
   std::string out;
   for (const char c : dos_name) {
     const auto code = static_cast<std::uint8_t>(c);
-    out += code < 0x80 ? std::string(1, c) : cp437_to_utf8(code);
+    if (code < 0x80)
+      out += c;
+    else
+      out += cp437_to_utf8(code);
   }
   return out;
 }

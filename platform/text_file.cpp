@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/internal.h"
@@ -120,6 +121,25 @@ void append(TextFile& file, std::string_view bytes, Location at) {
   }
 }
 
+// Appends text in the file's charset. In UTF-8, runs of bytes below 80h go
+// as they are, and each other byte as its character's two or three bytes.
+void append_text(TextFile& file, std::string_view text, Location at) {
+  if (file.charset == Charset::cp437) {
+    append(file, text, at);
+    return;
+  }
+  for (;;) {
+    const auto high = std::find_if(text.begin(), text.end(), [](char byte) {
+      return static_cast<std::uint8_t>(byte) >= 0x80;
+    });
+    const auto ascii = static_cast<std::size_t>(high - text.begin());
+    append(file, text.substr(0, ascii), at);
+    if (ascii == text.size()) return;
+    append(file, cp437_to_utf8(static_cast<std::uint8_t>(text[ascii])), at);
+    text.remove_prefix(ascii + 1);
+  }
+}
+
 void release(TextFile& file) {
   std::erase(open_for_output(), &file);
   if (file.fd >= 0) ::close(file.fd);
@@ -129,6 +149,7 @@ void release(TextFile& file) {
   file.mode = TextFile::Mode::closed;
   file.pos = file.fill = file.next_lf = 0;
   file.at_end = file.ctrl_z = false;
+  file.charset = Charset::cp437;
 }
 
 int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
@@ -184,8 +205,10 @@ int open_read(TextFile& file, std::string_view dos_name) {
   return open_file(file, dos_name, TextFile::Mode::reading);
 }
 
-int open_write(TextFile& file, std::string_view dos_name) {
-  return open_file(file, dos_name, TextFile::Mode::writing);
+int open_write(TextFile& file, std::string_view dos_name, Charset charset) {
+  const int result = open_file(file, dos_name, TextFile::Mode::writing);
+  if (result == io_ok) file.charset = charset;
+  return result;
 }
 
 int read_line(TextFile& file, char* field, int max, Location at) {
@@ -222,12 +245,12 @@ bool at_eof(TextFile& file, Location at) {
 
 void write(TextFile& file, std::string_view text, Location at) {
   require(file, TextFile::Mode::writing, at);
-  append(file, text, at);
+  append_text(file, text, at);
 }
 
 void write_line(TextFile& file, std::string_view text, Location at) {
   require(file, TextFile::Mode::writing, at);
-  append(file, text, at);
+  append_text(file, text, at);
   append(file, "\r\n", at);
 }
 

@@ -8,7 +8,9 @@
 // Reading: CR LF, a lone LF and a lone CR each end a line; a byte 1Ah ends the
 // file; a last line without a line end is a line. A line longer than the
 // field it is read into is cut and the rest of it is skipped. Writing: every
-// line ends with CR LF. Bytes are code page 437 and never re-encoded.
+// line ends with CR LF. Bytes are code page 437 and never re-encoded, except
+// in a file opened for writing in UTF-8 (Charset::utf8), where this layer
+// encodes every byte from 80h as it is written.
 #pragma once
 
 #include "platform/short_string.h"
@@ -50,6 +52,7 @@ struct TextFile {
   std::size_t next_lf = 0; // index in buf of the first LF at or after pos, or fill (reading)
   bool at_end = false;     // no more bytes will be read from fd (reading)
   bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
+  Charset charset = Charset::cp437; // what is written (writing)
   static constexpr std::size_t buffer_size = 64 * 1024;
   char* buf = nullptr;
 
@@ -61,10 +64,11 @@ struct TextFile {
 
 using Location = std::source_location;
 
-// Open for reading from the first line / create or empty for writing.
-// Return the I/O result (0 on success); a failure leaves the file closed.
+// Open for reading from the first line / create or empty for writing, the
+// text written in the charset. Return the I/O result (0 on success); a
+// failure leaves the file closed.
 int open_read(TextFile& file, std::string_view dos_name);
-int open_write(TextFile& file, std::string_view dos_name);
+int open_write(TextFile& file, std::string_view dos_name, Charset charset = Charset::cp437);
 
 // Reads one line into a field of max bytes; returns its length.
 int read_line(TextFile& file, char* field, int max, Location at = Location::current());

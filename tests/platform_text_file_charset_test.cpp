@@ -1,0 +1,83 @@
+// Files written in UTF-8: every byte from 80h becomes the character code
+// page 437 gives it, bytes below 80h stay, and lines still end in CR LF;
+// files written in code page 437, and files read, keep their bytes.
+#include "platform/text_file.h"
+
+#include "platform/scripted/harness.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+class Charsets : public test_support::InTempDir {};
+
+TEST_F(Charsets, Utf8EncodesEveryByteFrom80h) {
+  struct Case {
+    std::string text, utf8;
+  } cases[] = {
+      {"plain\tascii\x01\x1b\x7f", "plain\tascii\x01\x1b\x7f"},
+      {"Jalape\xA4o caf\x82 \xAB", "Jalape\xC3\xB1o caf\xC3\xA9 \xC2\xBD"},
+      {"\x80\x9B\xA8", "\xC3\x87\xC2\xA2\xC2\xBF"}, // Ç ¢ ¿
+      {"\xC4\xC9\xDB\xE0\xFE", "\xE2\x94\x80\xE2\x95\x94\xE2\x96\x88\xCE\xB1\xE2\x96\xA0"},
+      {"\xFF", "\xC2\xA0"}, // no-break space
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const auto result = scripted::run([&] {
+      TextFile utf8, cp437;
+      ASSERT_EQ(open_write(utf8, "UTF8.TXT", Charset::utf8), io_ok);
+      ASSERT_EQ(open_write(cp437, "CP437.TXT"), io_ok);
+      for (TextFile* file : {&utf8, &cp437}) {
+        platform::write(*file, c.text);
+        write_line(*file, c.text);
+        close(*file);
+      }
+    });
+    EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+    EXPECT_EQ(read("UTF8.TXT"), c.utf8 + c.utf8 + "\r\n") << c.utf8;
+    EXPECT_EQ(read("CP437.TXT"), c.text + c.text + "\r\n") << c.utf8;
+  }
+}
+
+// Text much longer than the write buffer, with a character of two bytes and
+// one of three at every position across the buffer's end.
+TEST_F(Charsets, Utf8AcrossTheWriteBuffer) {
+  std::string text, utf8;
+  for (std::size_t i = 0; i < 3 * TextFile::buffer_size / 5; ++i) {
+    text += i % 3 == 0 ? "a\x82\xC4" : "\x82";
+    utf8 += i % 3 == 0 ? "a\xC3\xA9\xE2\x94\x80" : "\xC3\xA9";
+  }
+  const auto result = scripted::run([&] {
+    TextFile file;
+    ASSERT_EQ(open_write(file, "BIG.TXT", Charset::utf8), io_ok);
+    write_line(file, text);
+    write_line(file, text);
+    close(file);
+  });
+  EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+  EXPECT_TRUE(read("BIG.TXT") == utf8 + "\r\n" + utf8 + "\r\n");
+}
+
+// A file opened again for writing starts in the charset it is opened with.
+TEST_F(Charsets, TheCharsetIsThatOfTheLastOpen) {
+  const auto result = scripted::run([] {
+    TextFile file;
+    ASSERT_EQ(open_write(file, "FIRST.TXT", Charset::utf8), io_ok);
+    write_line(file, "\x82");
+    close(file);
+    ASSERT_EQ(open_write(file, "SECOND.TXT"), io_ok);
+    write_line(file, "\x82");
+    close(file);
+  });
+  EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+  EXPECT_EQ(read("FIRST.TXT"), "\xC3\xA9\r\n");
+  EXPECT_EQ(read("SECOND.TXT"), "\x82\r\n");
+}
+
+} // namespace
+} // namespace platform
