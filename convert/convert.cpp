@@ -26,6 +26,9 @@ enum ScanState : std::int16_t {
   in_body = 4,
 };
 
+// The record end of --end-line=short: the only one strict importers know.
+constexpr std::string_view short_end_line = "-----";
+
 // The state of one run.
 Str<80> end_line;
 Str<80> blank_line;
@@ -128,7 +131,11 @@ const std::array<char, 256> upper_case = [] {
 
 void convert_recipes(RunFiles& files) {
   const BoundLog log(files.log);
-  end_line = run_of_char('-', line_width);
+  files.log.charset = files.options.charset;
+  if (files.options.end_line == EndLine::short_dashes)
+    end_line = short_end_line;
+  else
+    end_line = run_of_char('-', line_width);
   blank_line = run_of_char(' ', line_width);
   recipe = RecipeBuffer{};
   start_recipe();

@@ -7,6 +7,7 @@
 // log "ERRORS.TXT", are created on first use.
 #pragma once
 
+#include "convert/output_options.h"
 #include "platform/text_file.h"
 
 #include <string_view>
@@ -35,6 +36,7 @@ struct CreatedOnUse {
   std::string_view name;
   platform::TextFile file;
   bool opened = false;
+  platform::Charset charset = platform::Charset::cp437; // how it is written
 };
 
 // The files of one conversion run. The caller opens the first four, the
@@ -49,6 +51,9 @@ struct RunFiles {
   CreatedOnUse too_long{run_file_name::too_long};
   CreatedOnUse log{run_file_name::log};
   bool two_column_seen = false; // a recipe went to "QB2COL.TXT"
+  // The user's choices for the export file (which the caller opens with its
+  // charset) and the log; the side files are always code page 437.
+  OutputOptions options;
 };
 
 // Reads the measure table, then the input to its end.
@@ -56,7 +61,8 @@ void convert_recipes(RunFiles& files);
 
 // Creates the file unless it is open already; whether it is open now.
 inline bool open_on_first_use(CreatedOnUse& file) {
-  if (!file.opened) file.opened = platform::open_write(file.file, file.name) == platform::io_ok;
+  if (!file.opened)
+    file.opened = platform::open_write(file.file, file.name, file.charset) == platform::io_ok;
   return file.opened;
 }
 

@@ -141,19 +141,20 @@ void larder_main(int argc, char** argv) {
                 "larder takes no file names; choose the input in its file picker, or "
                 "use larder-batch",
                 usage_line);
-  run_larder();
+  run_larder(command_line.output);
 }
 
-void run_larder() {
+void run_larder(const convert::OutputOptions& options) {
   start_modules();
   paint_start_screen();
   configure_picker();
-  run_with_input(pick_input_name());
+  run_with_input(pick_input_name(), options);
 }
 
-void run_with_input(std::string_view name) {
+void run_with_input(std::string_view name, const convert::OutputOptions& options) {
   console::clear_window();
   Run run;
+  run.files.options = options;
   announce_input(run, name);
   if (!refuse_input(run)) {
     ask_export_name(run);

@@ -3,6 +3,8 @@
 // shares with larder-batch (shell/run).
 #pragma once
 
+#include "convert/output_options.h"
+
 #include <string_view>
 
 namespace shell {
@@ -13,12 +15,13 @@ namespace shell {
 [[noreturn]] void larder_main(int argc, char** argv);
 
 // Starts the modules, paints the screen, lets the user pick the input and runs
-// the conversion. Ends the program.
-[[noreturn]] void run_larder();
+// the conversion with the options. Ends the program.
+[[noreturn]] void run_larder(const convert::OutputOptions& options = {});
 
 // Announces the input, asks for the export name until it is given and
-// allowed, converts, reports the side files, waits for Enter and leaves a
-// cleared white-on-black full screen. Ends the program with exit code 0.
-[[noreturn]] void run_with_input(std::string_view name);
+// allowed, converts with the options, reports the side files, waits for
+// Enter and leaves a cleared white-on-black full screen. Ends the program
+// with exit code 0.
+[[noreturn]] void run_with_input(std::string_view name, const convert::OutputOptions& options);
 
 } // namespace shell

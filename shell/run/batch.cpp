@@ -64,6 +64,7 @@ void run_batch(int argc, char** argv) {
   // A script's existing export file is kept when the run cannot convert:
   // the inputs are checked before anything is created or emptied.
   Run run;
+  run.files.options = command_line.output;
   announce_input(run, input);
   if (!run.input_found || refuse_input(run) || !open_measure_table(run)) platform::exit_program(1);
   run.export_name = output;

@@ -24,10 +24,10 @@ bool opened(int io_result) {
   return io_result == platform::io_ok;
 }
 
-// Opens a file, or names it on the console.
+// Opens a file (one written, in the charset), or names it on the console.
 bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
-                 std::string_view what) {
-  const bool done = opened(writing ? platform::open_write(file, file_name)
+                 std::string_view what, platform::Charset charset = platform::Charset::cp437) {
+  const bool done = opened(writing ? platform::open_write(file, file_name, charset)
                                    : platform::open_read(file, file_name));
   if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
   return done;
@@ -37,8 +37,9 @@ bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_n
 // second open of a pipe would wait for a writer that has gone.
 bool open_conversion_files(Run& run) {
   convert::RunFiles& files = run.files;
-  const bool outputs = open_or_say(true, files.two_column, name::two_column, "") &&
-                       open_or_say(true, files.export_file, run.export_name, "export file ");
+  const bool outputs =
+      open_or_say(true, files.two_column, name::two_column, "") &&
+      open_or_say(true, files.export_file, run.export_name, "export file ", files.options.charset);
   const bool inputs = open_measure_table(run) && run.input_found;
   return outputs && inputs;
 }
