@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real larder binary in a tmux terminal, in a temporary copy of examples/:
 # choose a sample file in the picker (with the keys in one run, with the mouse
-# through xterm SGR reports in the other), type an export name, see the
-# report of the run, press Enter, and find the files written (the same as
-# larder-batch writes) and the terminal back on the shell's own screen.
+# through xterm SGR reports in the other, and by its typed name with the
+# output options in a third), type an export name, see the report of the run,
+# press Enter, and find the files written (the same as larder-batch writes)
+# and the terminal back on the shell's own screen.
 # Usage: shell_larder_tmux.sh PATH-TO-LARDER PATH-TO-LARDER-BATCH EXAMPLES-DIR.
 # Exit 77 means skipped.
 set -euo pipefail
@@ -49,8 +50,10 @@ position_of() {
   fail "$2 is not in $1"
 }
 
-# The drive the found line names.
+# The drive the found line names, and the output options of the run (given
+# to larder and to the larder-batch run it is compared with).
 drive=C:
+output_options=()
 
 # Starts larder in a fresh copy of the examples. The pane first prints a
 # line of its own, so the shell's screen can be recognised afterwards; after
@@ -65,7 +68,7 @@ start() {
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s larder -x 80 -y 25 \
     "cd '$dir'; echo 'shell screen before larder'; \
-     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder';
+     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder' ${output_options[*]};
      status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
   tm set-option -t larder remain-on-exit on >/dev/null
   wait_for "Select Qbook file by pressing Enter or by inputting the file name."
@@ -113,7 +116,8 @@ finish() {
   local reference=$work/$1.batch
   rm -rf "$reference"
   cp -r "$examples" "$reference"
-  (cd "$reference" && "$batch" "$input" "$export" >/dev/null) || fail "larder-batch failed"
+  (cd "$reference" && "$batch" "${output_options[@]}" "$input" "$export" >/dev/null) ||
+    fail "larder-batch failed"
   [ -s "$dir/$export" ] || fail "no export file $export"
   local file
   for file in "$reference"/*; do
@@ -174,6 +178,29 @@ tm send-keys -t larder Enter
 drive='D:\SUPPERS.TXT'
 finish "$deep" SUPPERS.TXT suppers.mmf "Recipe processed 4"
 drive=C:
+
+# With both output options, on a collection with accented letters: the
+# records end in "-----", the export and the log are UTF-8, the side files
+# keep their code page 437 bytes, and the files are those of larder-batch with
+# the same options.
+all_examples=$examples
+examples=$work/accented
+cp -r "$all_examples" "$examples"
+printf '%s\r\n' "-Begin Recipe Export-" $'Title: Caf\x82 au lait' "Keywords: Drinks" \
+  $'1 c caf\x82' "2 c milk" "" "Heat the milk." "-End Recipe Export-" \
+  "-Begin Recipe Export-" $'Title: Pi\xa4a' "Keywords: Fruit" "Cut the pineapple." \
+  "-End Recipe Export-" >"$examples/CAFE.TXT"
+output_options=(--end-line=short --charset=utf-8)
+start options
+tm send-keys -t larder -l CAFE.TXT
+tm send-keys -t larder Enter
+finish options CAFE.TXT cafe.mmf "Recipe processed 2" "Look at file ERRORS.TXT"
+grep -qF $'     Title: Caf\xc3\xa9 au lait\r' "$work/options/cafe.mmf" || fail "the title is not UTF-8"
+[ "$(tail -n 1 "$work/options/cafe.mmf")" = $'-----\r' ] || fail "the record does not end in -----"
+grep -qF $'Pi\xc3\xb1a' "$work/options/ERRORS.TXT" || fail "ERRORS.TXT is not UTF-8"
+grep -qF $'Title: Pi\xa4a\r' "$work/options/TEXTONLY.TXT" || fail "TEXTONLY.TXT is not code page 437"
+output_options=()
+examples=$all_examples
 
 # On a terminal without an alternate screen, what stays on it after the end
 # is the program's last screen: cleared, white on black.
