@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -20,21 +22,52 @@ struct HostFile {
   std::string name;
 };
 
+// As many links in a row as the host follows itself.
+constexpr int max_link_hops = 40;
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+std::string name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where the symbolic link at path points, relative to the link's directory;
+// empty when path is no link.
+std::string link_target(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+  std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+  target.resize(static_cast<std::size_t>(n));
+  return target.front() == '/' ? target : directory_of(path) + target;
+}
+
+// A file not there yet is where the last link in the chain (if any) would
+// create it: a dangling link is written through.
 HostFile locate(std::string_view dos_name) {
   HostFile file;
   std::string host_path;
   if (resolve_path(dos_name, true, host_path) != 0) return file;
   file.resolved = true;
-  struct stat st {};
-  if (::stat(host_path.c_str(), &st) == 0) {
-    file.exists = true;
-    file.device = st.st_dev;
-    file.inode = st.st_ino;
-    return file;
+  for (int hop = 0;; ++hop) {
+    struct stat st {};
+    if (::stat(host_path.c_str(), &st) == 0) {
+      file.exists = true;
+      file.device = st.st_dev;
+      file.inode = st.st_ino;
+      return file;
+    }
+    std::string target = hop < max_link_hops ? link_target(host_path) : std::string();
+    if (target.empty()) break;
+    host_path = std::move(target);
   }
-  const auto slash = host_path.rfind('/');
-  file.directory = slash == std::string::npos ? "." : host_path.substr(0, slash + 1);
-  file.name = host_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  file.directory = directory_of(host_path);
+  file.name = name_of(host_path);
   return file;
 }
 

@@ -4,7 +4,9 @@
 // Two names lead to the same file when both exist as one host file (device
 // and inode), or when neither exists yet and both would be created under the
 // same name in the same directory (DOS names match without regard to case,
-// so one would later open the other).
+// so one would later open the other). Symbolic links are followed, dangling
+// ones too: a link to a file not there yet leads where writing through it
+// would create that file.
 #pragma once
 
 #include <string_view>

@@ -177,6 +177,39 @@ TEST_F(Batch, RefusesNamesThatWouldDestroyAFile) {
   }
 }
 
+// Names are compared where they lead, links followed: a link to a run file
+// that is not there yet would write both into one file.
+TEST_F(Batch, RefusesAnExportThatLeadsToARunFileThroughALink) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links; // name, target
+    std::string refused;
+  } cases[] = {
+      {"dangling link to the log", {{"out.mmf", "ERRORS.TXT"}}, "ERRORS.TXT"},
+      {"dangling link in other case", {{"out.mmf", "qb2col.txt"}}, "QB2COL.TXT"},
+      {"chain of links", {{"out.mmf", "hop.lnk"}, {"hop.lnk", "TEXTONLY.TXT"}}, "TEXTONLY.TXT"},
+      {"absolute link",
+       {{"out.mmf", (fs::current_path() / "TOOLONG.TXT").string()}},
+       "TOOLONG.TXT"},
+      {"side file that links to the export", {{"ERRORS.TXT", "out.mmf"}}, "ERRORS.TXT"},
+  };
+  for (const Case& c : cases) {
+    clear();
+    write("IN.TXT", every_destination);
+    write_measures();
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, name);
+    const auto result = batch({"IN.TXT", "out.mmf"});
+    EXPECT_EQ(result.exit_code, 1) << c.what;
+    EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nThe export file cannot be " +
+                                          c.refused +
+                                          ", which the conversion writes.\nChoose another name.\n")
+        << c.what;
+    for (const auto& [name, target] : c.links)
+      EXPECT_FALSE(fs::exists(fs::path(name)))
+          << c.what << ": nothing was written through " << name;
+  }
+}
+
 TEST_F(Batch, RefusesAnInputThatTheRunWouldEmpty) {
   for (const char* side : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"}) {
     clear();
