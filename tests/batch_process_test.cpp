@@ -44,21 +44,30 @@ int shell_status(const Ending& ending) {
 }
 
 struct Launch {
-  bool console_to_pipe = false;          // else to console.txt
+  std::string console_file = "console.txt";
+  bool console_to_pipe = false;          // instead of the console file
   std::optional<rlim_t> file_size_limit; // bytes, as ulimit -f sets it
 };
+
+Launch console_in(std::string file) {
+  Launch launch;
+  launch.console_file = std::move(file);
+  return launch;
+}
 
 class BatchProcess : public test_support::InTempDir {
 protected:
   void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
+    for (const pid_t pid : running_) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
     }
     if (console_ >= 0) ::close(console_);
     InTempDir::TearDown();
   }
 
+  // Starts larder-batch with the arguments; the last process started is the
+  // one the other helpers mean.
   void start(const std::vector<std::string>& arguments, const Launch& launch = {}) {
     int pipe_ends[2] = {-1, -1};
     if (launch.console_to_pipe) {
@@ -69,7 +78,7 @@ protected:
     if (pid_ == 0) {
       const int out = launch.console_to_pipe
                           ? pipe_ends[1]
-                          : ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                          : ::open(launch.console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
       if (launch.console_to_pipe) ::close(pipe_ends[0]);
@@ -87,6 +96,7 @@ protected:
       ::execv(LARDER_BATCH, argv.data());
       ::_exit(127);
     }
+    running_.push_back(pid_);
     if (launch.console_to_pipe) {
       ::close(pipe_ends[1]);
       console_ = pipe_ends[0];
@@ -94,21 +104,21 @@ protected:
   }
 
   // Waits for the process to end, killing it when it takes too long.
-  Ending wait_for_end() {
+  Ending wait_for_end() { return wait_for_end(pid_); }
+  Ending wait_for_end(pid_t pid) {
     Ending ending;
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + run_deadline;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return ending;
-      }
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(5ms);
+    if (ended == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
     }
-    pid_ = -1;
-    ending.in_time = true;
+    std::erase(running_, pid);
+    ending.in_time = ended == pid;
     if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
     return ending;
@@ -154,6 +164,7 @@ protected:
   static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
 
   pid_t pid_ = -1;
+  std::vector<pid_t> running_;
   int console_ = -1;
 };
 
@@ -188,6 +199,54 @@ TEST_F(BatchProcess, APipeAsInputIsConvertedAsAFileWouldBe) {
                                  "Finished\n"
                                  "Look at file ERRORS.TXT\n"
                                  "Created file TEXTONLY.TXT\n");
+}
+
+// A second run in the same directory is refused while the first converts,
+// and the first's files come out whole; a killed run leaves no lock behind.
+TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
+  write_measures();
+  write("FAST.TXT", three_recipes);
+  start({"FAST.TXT", "EXPECTED.MMF"});
+  ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+  const std::string expected = read("EXPECTED.MMF"), expected_text_only = read("TEXTONLY.TXT");
+  fs::remove("TEXTONLY.TXT");
+  fs::remove("ERRORS.TXT");
+
+  // The first run holds the lock while it waits for the rest of its input.
+  ASSERT_EQ(::mkfifo("SLOW.TXT", 0600), 0);
+  start({"SLOW.TXT", "FIRST.MMF"}, console_in("first.txt"));
+  const pid_t first = pid_;
+  const int writer = open_pipe_for_writing("SLOW.TXT");
+  ASSERT_GE(writer, 0);
+  const std::size_t half = three_recipes.size() / 2;
+  ASSERT_EQ(::write(writer, three_recipes.data(), half), static_cast<ssize_t>(half));
+  ASSERT_TRUE(wait_for_file("FIRST.MMF"));
+
+  start({"FAST.TXT", "SECOND.MMF"}, console_in("second.txt"));
+  EXPECT_EQ(shell_status(wait_for_end()), 1);
+  EXPECT_EQ(read("second.txt"), "Found Input file FAST.TXT\n"
+                                "Another conversion is running in this directory.\n"
+                                "Start again when it has ended.\n");
+  EXPECT_FALSE(fs::exists("SECOND.MMF"));
+
+  const std::string rest = three_recipes.substr(half);
+  ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(writer);
+  EXPECT_EQ(shell_status(wait_for_end(first)), 0) << read("stderr.txt");
+  EXPECT_EQ(read("FIRST.MMF"), expected);
+  EXPECT_EQ(read("TEXTONLY.TXT"), expected_text_only);
+
+  // Killed while it holds the lock, a run takes the lock with it.
+  start({"SLOW.TXT", "KILLED.MMF"});
+  const int stalled_writer = open_pipe_for_writing("SLOW.TXT");
+  ASSERT_GE(stalled_writer, 0);
+  ASSERT_TRUE(wait_for_file("KILLED.MMF"));
+  ::kill(pid_, SIGKILL);
+  EXPECT_EQ(wait_for_end().signal, SIGKILL);
+  ::close(stalled_writer);
+  start({"FAST.TXT", "AFTER.MMF"});
+  EXPECT_EQ(shell_status(wait_for_end()), 0) << read("console.txt");
+  EXPECT_EQ(read("AFTER.MMF"), expected);
 }
 
 } // namespace

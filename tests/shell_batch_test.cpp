@@ -210,6 +210,27 @@ TEST_F(Batch, RefusesAnExportThatLeadsToARunFileThroughALink) {
   }
 }
 
+// A second run in a directory is refused before it creates or empties
+// anything; the lock goes with the run that held it.
+TEST_F(Batch, RefusesToRunBesideAnotherConversion) {
+  write_measures();
+  write("IN.TXT", every_destination);
+  write("OUT.MMF", "an earlier export\r\n");
+  {
+    const test_support::HeldDirectoryLock other_run;
+    const auto result = batch({"IN.TXT", "OUT.MMF"});
+    EXPECT_EQ(result.exit_code, 1) << scripted::describe(result);
+    EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\n"
+                                      "Another conversion is running in this directory.\n"
+                                      "Start again when it has ended.\n");
+    EXPECT_EQ(read("OUT.MMF"), "an earlier export\r\n");
+    EXPECT_FALSE(fs::exists("QB2COL.TXT"));
+  }
+  const auto result = batch({"IN.TXT", "OUT.MMF"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(read_lines("OUT.MMF").size(), 8u);
+}
+
 TEST_F(Batch, RefusesAnInputThatTheRunWouldEmpty) {
   for (const char* side : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"}) {
     clear();

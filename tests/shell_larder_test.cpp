@@ -401,6 +401,23 @@ TEST_F(Larder, RefusesASideFileAsInputBeforeCreatingAnything) {
   expect_cleared_full_screen(result.final_screen);
 }
 
+// Another run holds the directory's lock: the run says so, creates nothing,
+// and waits for Enter.
+TEST_F(Larder, RefusesToRunBesideAnotherConversion) {
+  write("MEASURE.TXT", measure_table);
+  write("PIE.TXT", exported_recipe);
+  write("PIE.MMF", {"an earlier export"});
+  const test_support::HeldDirectoryLock other_run;
+  const auto result = run(Script().text("PIE.TXT").enter().line("PIE.MMF").enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped({found("PIE.TXT"), "Export File Name? PIE.MMF",
+                     "Another conversion is running in this directory.",
+                     "Start again when it has ended.", press_enter}));
+  EXPECT_EQ(read("PIE.MMF"), crlf({"an earlier export"}));
+  EXPECT_EQ(files(), (std::vector<std::string>{"MEASURE.TXT", "PIE.MMF", "PIE.TXT"}));
+}
+
 // When the picker cannot run at all the program ends at once with a message,
 // instead of calling it again without end.
 TEST_F(Larder, EndsWhenThePickerHasNoMemory) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace test_support {
@@ -44,6 +46,22 @@ protected:
   }
 
   fs::path old_directory_, directory_;
+};
+
+// The lock of a conversion run on the current directory, held by someone
+// else (as another process would hold it) while the value lives.
+class HeldDirectoryLock {
+public:
+  HeldDirectoryLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  HeldDirectoryLock(const HeldDirectoryLock&) = delete;
+  HeldDirectoryLock& operator=(const HeldDirectoryLock&) = delete;
+  ~HeldDirectoryLock() { ::close(fd_); }
+
+private:
+  int fd_;
 };
 
 } // namespace test_support

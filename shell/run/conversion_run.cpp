@@ -100,6 +100,11 @@ bool refuse_export_name(const Run& run) {
 }
 
 bool run_conversion(Run& run) {
+  if (!platform::lock_current_directory(run.lock)) {
+    say("Another conversion is running in this directory.");
+    say("Start again when it has ended.");
+    return false;
+  }
   if (!open_conversion_files(run)) return false;
   convert::RunFiles& files = run.files;
   convert::convert_recipes(files);
