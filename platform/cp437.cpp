@@ -80,12 +80,6 @@ std::string_view cp437_to_utf8(std::uint8_t code) {
   return {glyph.bytes.data(), glyph.size};
 }
 
-std::string glyphs_to_utf8(std::string_view text) {
-  std::string out;
-  append_glyphs_utf8(out, text);
-  return out;
-}
-
 void append_glyphs_utf8(std::string& out, std::string_view text) {
   for (const char byte : text) {
     const auto code = static_cast<std::uint8_t>(byte);

@@ -13,10 +13,8 @@ char32_t cp437_to_unicode(std::uint8_t code);
 int unicode_to_cp437(char32_t c);
 // The glyph of a byte in UTF-8.
 std::string_view cp437_to_utf8(std::uint8_t code);
-// Every byte of the text as its glyph in UTF-8, control bytes and 7Fh
-// included, so the text cannot act on a terminal it is written to.
-std::string glyphs_to_utf8(std::string_view text);
-// The same, appended to out.
+// Appends every byte of the text as its glyph in UTF-8, control bytes and
+// 7Fh included, so the text cannot act on a terminal it is written to.
 void append_glyphs_utf8(std::string& out, std::string_view text);
 
 } // namespace platform
