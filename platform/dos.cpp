@@ -360,6 +360,15 @@ bool matches(const Pattern& mask, const Pattern& name) {
   return true;
 }
 
+// The attribute bits that restrict a search; read-only and archive never do.
+constexpr std::uint8_t restricting = attr_hidden | attr_system | attr_volume | attr_directory;
+
+// Whether a search asking for the restricting bits special finds an entry
+// with these attributes: each of its restricting bits must be asked for.
+bool found_by(std::uint8_t special, std::uint8_t attr) {
+  return (attr & restricting & ~special) == 0;
+}
+
 void fill_record(const Entry& entry, SearchRec& rec) {
   rec.attr = entry.attr;
   rec.time = entry.time;
@@ -547,10 +556,8 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   if (mask.empty()) return dos_no_more_files;
   Pattern wanted{};
   if (!pattern_of(mask, wanted)) return dos_file_not_found;
-  // Read-only and archive never restrict a search; a search for the volume
-  // label alone finds nothing, as the host has none.
-  const std::uint8_t special =
-      attributes & (attr_hidden | attr_system | attr_volume | attr_directory);
+  const std::uint8_t special = attributes & restricting;
+  // A search for the volume label alone finds nothing, as the host has none.
   if (special == attr_volume) return dos_no_more_files;
 
   Search search;
@@ -569,11 +576,7 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   std::vector<Entry> listed;
   if (!list_directory(dir, listed)) return dos_path_not_found;
   std::move(listed.begin(), listed.end(), std::back_inserter(entries));
-  const auto wanted_entry = [&](const Entry& entry) {
-    const std::uint8_t own =
-        entry.attr & (attr_hidden | attr_system | attr_volume | attr_directory);
-    return (own & ~special) == 0;
-  };
+  const auto wanted_entry = [&](const Entry& entry) { return found_by(special, entry.attr); };
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (Entry& entry : entries) {
     Pattern name{};
@@ -590,6 +593,18 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   rec.handle = next_search++;
   searches[rec.handle] = std::move(search);
   return find_next(rec);
+}
+
+SearchFilter::SearchFilter(std::string_view mask, std::uint8_t attributes)
+    : special_(attributes & restricting) {
+  finds_any_ = !mask.empty() && special_ != attr_volume && pattern_of(mask, pattern_);
+}
+
+bool SearchFilter::finds(const SearchRec& rec) const {
+  if (!finds_any_ || !found_by(special_, rec.attr)) return false;
+  Pattern name{};
+  pattern_of(rec.name.view(), name);
+  return matches(pattern_, name);
 }
 
 int find_next(SearchRec& rec) {

@@ -10,6 +10,7 @@
 
 #include "platform/short_string.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +50,20 @@ struct SearchRec {
 // 0 found, 18 nothing (more) matches, 3 path not found, 2 bad name.
 int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec);
 int find_next(SearchRec& rec);
+
+// What a search for a mask (a name or mask alone) and attributes finds among
+// the records of another search of the same directory whose attributes held
+// these, so that one read of a directory serves several searches.
+class SearchFilter {
+public:
+  SearchFilter(std::string_view mask, std::uint8_t attributes);
+  bool finds(const SearchRec& rec) const;
+
+private:
+  std::array<char, 11> pattern_{}; // as DOS holds a name: 8 + 3, blank padded
+  std::uint8_t special_ = 0;       // the attribute bits that restrict the search
+  bool finds_any_ = false;         // false for a mask or attributes that find nothing
+};
 
 // The current directory of a drive (0 the current drive, 1 A:, 2 B:, 3 C:...)
 // written the DOS way, "C:\HOME\ANN". Returns 0, or 15 for a drive that is

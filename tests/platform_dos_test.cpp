@@ -195,6 +195,35 @@ TEST_F(DosTest, AttributesAndTheDirectoryPass) {
   ::chmod("locked", 0755);
 }
 
+// Among the records of a search for everything, a filter finds exactly what
+// a search of its own finds, in the same order.
+TEST_F(DosTest, AFilterFindsWhatItsOwnSearchFinds) {
+  for (const char* name : {"README", "DATA.TXT", "AB", "ABC.DOC", "AXC.TXT", ".hidden"})
+    make_file(name);
+  make_file("ro.txt");
+  ::chmod("ro.txt", 0444);
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_directory(".hdir");
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  std::vector<SearchRec> everything;
+  SearchRec rec;
+  for (int found = find_first("*.*", attr_any, rec); found == dos_ok; found = find_next(rec))
+    everything.push_back(rec);
+  const std::pair<const char*, std::uint8_t> cases[] = {
+      {"*.*", 0x00}, {"*.*", 0x10},   {"*.*", 0x12}, {"*.*", 0x04}, {"*.*", 0x21},
+      {"*.*", 0x08}, {"*.TXT", 0x00}, {"A?C.*", 0},  {"*", 0x10},   {"*.", 0x02},
+      {"AB??", 0},   {"", 0x10},      {"A.B.C", 0},  {".TXT", 0},   {"..", 0x10},
+  };
+  for (const auto& [mask, attributes] : cases) {
+    const SearchFilter filter(mask, attributes);
+    std::vector<std::string> filtered;
+    for (const SearchRec& found : everything) {
+      if (filter.finds(found)) filtered.push_back(found.name.str());
+    }
+    EXPECT_EQ(filtered, names(list(mask, attributes))) << mask << " " << int(attributes);
+  }
+}
+
 TEST_F(DosTest, SizesAndTimes) {
   { std::ofstream big("big", std::ios::binary); }
   ASSERT_EQ(::truncate("big", 3'000'000'000LL), 0);
