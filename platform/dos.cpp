@@ -21,9 +21,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -71,6 +71,7 @@ char dos_upper(char c) {
   static constexpr std::string_view lower = "\x87\x81\x82\x84\x86\x91\x94\xA4";
   static constexpr std::string_view upper = "\x80\x9A\x90\x8E\x8F\x92\x99\xA5";
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  if (static_cast<unsigned char>(c) < 0x80) return c;
   if (const auto at = lower.find(c); at != std::string_view::npos) return upper[at];
   return c;
 }
@@ -152,7 +153,7 @@ bool is_short_name(std::string_view name) {
   return dot == std::string_view::npos || (!ext.empty() && ext.size() <= 3);
 }
 
-std::string make_alias(std::string_view upper_name, const std::set<std::string>& taken) {
+std::string make_alias(std::string_view upper_name, const std::unordered_set<std::string>& taken) {
   std::string name;
   for (const char c : upper_name) {
     if (c != ' ') name += c;
@@ -263,6 +264,30 @@ bool sort_entry(int dir_fd, const dirent& item, Entry& entry) {
   return true;
 }
 
+// The first eight bytes of a name as a number that orders as the bytes do
+// (names hold no zero byte, so the padding orders a prefix first).
+std::uint64_t leading_bytes(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+  return key;
+}
+
+// Sorts by host name through keys and pointers, so that most comparisons are
+// of two numbers and none moves an entry.
+void sort_by_host_name(std::vector<Entry>& entries) {
+  std::vector<std::pair<std::uint64_t, Entry*>> order;
+  order.reserve(entries.size());
+  for (Entry& entry : entries) order.emplace_back(leading_bytes(entry.host_name), &entry);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->host_name < b.second->host_name;
+  });
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [key, entry] : order) sorted.push_back(std::move(*entry));
+  entries = std::move(sorted);
+}
+
 // The entries of a host directory, without "." and "..", in byte order of
 // their host names, each with its 8.3 name. False when it cannot be read.
 bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
@@ -277,9 +302,9 @@ bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
     if (sort_entry(::dirfd(stream), *item, entry)) entries.push_back(std::move(entry));
   }
   ::closedir(stream);
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.host_name < b.host_name; });
-  std::set<std::string> taken;
+  sort_by_host_name(entries);
+  std::unordered_set<std::string> taken;
+  taken.reserve(entries.size());
   for (Entry& entry : entries) {
     bool exact = false;
     const std::string upper = dos_upper(dos_text(entry.host_name, exact));
@@ -575,7 +600,9 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   }
   std::vector<Entry> listed;
   if (!list_directory(dir, listed)) return dos_path_not_found;
+  entries.reserve(entries.size() + listed.size());
   std::move(listed.begin(), listed.end(), std::back_inserter(entries));
+  search.matches.reserve(entries.size());
   const auto wanted_entry = [&](const Entry& entry) { return found_by(special, entry.attr); };
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   for (Entry& entry : entries) {
