@@ -64,9 +64,11 @@ extern PickerState state;
 enum : std::uint8_t { sort_dos = 1, sort_name, sort_ext, sort_size, sort_time };
 
 // Listing.
+// Reads the listing of state.dir_path: the plain directories (when the
+// settings list them), then the files of state.mask, each part in search
+// order. The directory is read once for both.
 void read_directory();
 void discard_listing();
-void scan_directory(std::string_view mask, std::uint8_t attributes);
 // Adds one search result of a pass with these search attributes to the list,
 // unless the pass skips it.
 void add_found_entry(const platform::SearchRec& rec, std::uint8_t attributes);

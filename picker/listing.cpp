@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace picker {
 
@@ -102,6 +103,56 @@ int exchange_pass(int gap, int limit) {
   return last_swap;
 }
 
+// One search of a listing, the directories or the files of the mask: its
+// path (directory and mask) and attributes.
+struct Pass {
+  std::string path;
+  std::uint8_t attributes;
+
+  // The directory as the search splits it off, with its final separator.
+  std::string_view directory() const {
+    return std::string_view(path).substr(0, path.find_last_of("\\/") + 1);
+  }
+  std::string_view mask() const { return std::string_view(path).substr(directory().size()); }
+};
+
+// Every entry of a directory that a search with these attributes finds.
+std::vector<platform::SearchRec> search_records(std::string_view directory,
+                                                std::uint8_t attributes) {
+  std::vector<platform::SearchRec> records;
+  platform::SearchRec rec;
+  const std::string path = std::string(directory) + "*.*";
+  for (int found = platform::find_first(path, attributes, rec); found == platform::dos_ok;
+       found = platform::find_next(rec)) {
+    records.push_back(rec);
+  }
+  return records;
+}
+
+// Adds the records the pass's own search would return, in their order, while
+// the heap holds a node more before each one after the first.
+void add_pass(const Pass& pass, const std::vector<platform::SearchRec>& records) {
+  const platform::SearchFilter search(pass.mask(), pass.attributes);
+  auto next = records.begin();
+  const auto next_found = [&]() -> const platform::SearchRec* {
+    next = std::find_if(next, records.end(),
+                        [&](const platform::SearchRec& rec) { return search.finds(rec); });
+    return next == records.end() ? nullptr : &*next++;
+  };
+  const platform::SearchRec* rec = next_found();
+  if (rec == nullptr) return;
+  add_found_entry(*rec, pass.attributes);
+  while (!out_of_memory) {
+    if (platform::heap_free() < sizeof(FileEntry)) {
+      out_of_memory = true;
+      break;
+    }
+    rec = next_found();
+    if (rec == nullptr) break;
+    add_found_entry(*rec, pass.attributes);
+  }
+}
+
 } // namespace
 
 // The directory pass takes plain directories only; "." is never listed.
@@ -119,11 +170,33 @@ void read_directory() {
   out_of_memory = false;
   state.list_mark = platform::heap_mark();
   const std::uint8_t attributes = settings.search_attributes & 0x37;
+  std::vector<Pass> passes;
   if ((settings.dir_change_enabled || settings.pick_directories) &&
       (attributes & platform::attr_directory)) {
-    scan_directory("*.*", directory_only);
+    passes.push_back({state.dir_path.str() + "*.*", directory_only});
   }
-  scan_directory(state.mask, attributes & 0x2F);
+  passes.push_back(
+      {state.dir_path.str() + state.mask.str(), static_cast<std::uint8_t>(attributes & 0x2F)});
+  // Each directory is read once, when a pass first needs it, for every pass
+  // that searches it.
+  const Pass* read_for = nullptr;
+  std::vector<platform::SearchRec> records;
+  for (const Pass& pass : passes) {
+    if (platform::heap_free() < 2 * sizeof(FileEntry)) {
+      out_of_memory = true;
+      continue;
+    }
+    if (read_for == nullptr || pass.directory() != read_for->directory()) {
+      read_for = &pass;
+      std::uint8_t wanted = 0;
+      for (const Pass& other : passes) {
+        if (other.directory() == pass.directory()) wanted |= other.attributes;
+      }
+      show_list_note("Reading files", true);
+      records = search_records(pass.directory(), wanted);
+    }
+    add_pass(pass, records);
+  }
 }
 
 void discard_listing() {
@@ -132,27 +205,6 @@ void discard_listing() {
   state.count = 0;
   state.dir_count = 0;
   state.total_bytes = 0;
-}
-
-void scan_directory(std::string_view mask, std::uint8_t attributes) {
-  if (platform::heap_free() < 2 * sizeof(FileEntry)) {
-    out_of_memory = true;
-    return;
-  }
-  show_list_note("Reading files", true);
-  std::string path(state.dir_path.view());
-  path += mask;
-  platform::SearchRec rec;
-  if (platform::find_first(path, attributes, rec) != platform::dos_ok) return;
-  add_found_entry(rec, attributes);
-  while (!out_of_memory) {
-    if (platform::heap_free() < sizeof(FileEntry)) {
-      out_of_memory = true;
-      break;
-    }
-    if (platform::find_next(rec) != platform::dos_ok) break;
-    add_found_entry(rec, attributes);
-  }
 }
 
 FileEntry* entry_at(int position) {

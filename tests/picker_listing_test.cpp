@@ -117,6 +117,44 @@ TEST_F(ListingTest, SettingsDecideWhetherDirectoriesAndHiddenFilesAreListed) {
   EXPECT_EQ(total_bytes_, 225);
 }
 
+// One read of the directory serves both passes: each takes what a search of
+// its own would find. A mask that holds a separator of its own searches
+// another directory, which is read for it.
+TEST_F(ListingTest, EachPassListsWhatASearchOfItsOwnFinds) {
+  file("sub/inner.txt", 1);
+  const auto own_searches = [](std::string_view mask, std::uint8_t attributes) {
+    std::vector<std::string> names;
+    const auto search = [&](const std::string& path, std::uint8_t pass) {
+      platform::SearchRec rec;
+      for (int found = platform::find_first(path, pass, rec); found == platform::dos_ok;
+           found = platform::find_next(rec)) {
+        if ((pass != platform::attr_directory || rec.attr == pass) && rec.name != ".")
+          names.push_back(rec.name.str());
+      }
+    };
+    if (attributes & platform::attr_directory)
+      search(state.dir_path.str() + "*.*", platform::attr_directory);
+    search(state.dir_path.str() + std::string(mask), attributes & 0x2F);
+    return names;
+  };
+  const struct {
+    const char* mask;
+    std::uint8_t attributes;
+  } cases[] = {{"*.*", 0x37}, {"*.TXT", 0x37}, {"R*", 0x37},     {"*", 0x33},
+               {"", 0x37},    {"A.B.C", 0x37}, {"*.*", 0x10},    {"*.*", 0x23},
+               {"*.*", 0x21}, {"?.*", 0x12},   {"sub/*.*", 0x37}};
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    const std::vector<std::string> listed = list(c.mask, [&] {
+      settings.search_attributes = c.attributes;
+      prepare_listing(c.mask);
+      expected = own_searches(c.mask, c.attributes);
+    });
+    EXPECT_EQ(listed, expected) << c.mask << " " << int(c.attributes);
+  }
+  EXPECT_EQ(list("sub/*.*"), (std::vector<std::string>{"..", "SUB", "INNER.TXT"}));
+}
+
 TEST_F(ListingTest, ReadOnlyFilesAreListedWithTheirAttribute) {
   fs::permissions(dir() / "b.txt", fs::perms::owner_read | fs::perms::group_read);
   within_machine([&] {
