@@ -1,6 +1,8 @@
 // Benchmark of the file picker on a directory of 20,000 files: the first
-// listing with its first page drawn, every sort key, and paging through the
-// whole list. Prints the wall-clock time of each step.
+// listing with its first page drawn, against the floor of any listing (the
+// directory read and one fstatat per entry) measured in the same run, then
+// every sort key and paging through the whole list. Prints the wall-clock
+// time of each step; the listing and the floor are medians of seven runs.
 //
 // Usage: bench_picker [number of files]
 #include "picker/internal.h"
@@ -10,10 +12,12 @@
 #include "screen/line_editor.h"
 #include "screen/video.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +39,17 @@ double milliseconds(const std::function<void()>& step) {
   return spent.count();
 }
 
+double median(std::vector<double> runs) {
+  std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+  return runs[runs.size() / 2];
+}
+
 void report(const char* what, double ms) {
   std::printf("%-44s %9.2f ms\n", what, ms);
+}
+
+void report_against(const char* what, double ms, double floor) {
+  std::printf("%-44s %9.2f ms  %4.2f x the floor\n", what, ms, ms / floor);
 }
 
 // count files with 8.3 names in a random order, random sizes and dates.
@@ -64,15 +78,30 @@ void fill_directory(const fs::path& dir, int count) {
   }
 }
 
-// The two search passes of a listing, without the picker's own work.
-void search_only() {
-  for (const int attributes : {0x10, 0x21}) {
-    platform::SearchRec rec;
-    for (int rc = platform::find_first(picker::state.dir_path.str() + "*.*",
-                                       static_cast<std::uint8_t>(attributes), rec);
-         rc == platform::dos_ok; rc = platform::find_next(rec)) {
-    }
+// The least any listing costs: the directory read and one fstatat per entry.
+void read_and_stat(const fs::path& dir) {
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) {
+    std::perror("opendir");
+    std::exit(1);
   }
+  struct stat st {};
+  while (const dirent* item = readdir(stream)) fstatat(dirfd(stream), item->d_name, &st, 0);
+  closedir(stream);
+}
+
+// The directory search of a listing, without the picker's own work.
+void search_only() {
+  platform::SearchRec rec;
+  for (int rc = platform::find_first(picker::state.dir_path.str() + "*.*", 0x31, rec);
+       rc == platform::dos_ok; rc = platform::find_next(rec)) {
+  }
+}
+
+// The listing pick_file shows first, from a fresh read of the directory.
+void first_listing() {
+  picker::discard_listing();
+  picker::load_listing();
 }
 
 void start_machine() {
@@ -111,22 +140,29 @@ int main(int argc, char** argv) {
   state.spec = "*.*";
   state.long_shown = true;
   state.columns = 1;
-  state.sort_mode = sort_dos;
   split_spec();
   compute_geometry();
 
   std::printf("\n%d files, long format, %d rows, information panel\n", files, state.page_rows);
-  report("DOS directory search alone (both passes)", milliseconds(search_only));
-  const double listing = milliseconds([] {
-    draw_list_box();
-    read_directory();
-    draw_info_panel();
-  });
-  const double first_page = milliseconds(go_home);
-  report("listing read (both passes)", listing);
-  report("first page drawn", first_page);
-  report("listing and first page, DOS order", listing + first_page);
+  // Rounds of the floor, the search and both listings in turn, so that a
+  // change in the machine's load meets them alike; the medians count.
+  std::vector<double> floors, searches, dos_order, by_name;
+  for (int round = 0; round < 7; ++round) {
+    floors.push_back(milliseconds([&] { read_and_stat(dir); }));
+    searches.push_back(milliseconds(search_only));
+    state.sort_mode = sort_dos;
+    dos_order.push_back(milliseconds(first_listing));
+    state.sort_mode = sort_name;
+    by_name.push_back(milliseconds(first_listing));
+  }
+  const double floor = median(floors);
+  report("floor: directory read, one fstatat an entry", floor);
+  report_against("DOS directory search alone", median(searches), floor);
+  report_against("first listing and page, DOS order", median(dos_order), floor);
+  report_against("first listing and page, by name (larder)", median(by_name), floor);
   std::printf("  %d entries, %lld bytes\n", state.count, static_cast<long long>(state.total_bytes));
+  state.sort_mode = sort_dos;
+  first_listing();
 
   // Each sort key starts from the order the one before left, so none starts
   // from an order related to its own.
@@ -143,9 +179,6 @@ int main(int argc, char** argv) {
   }
   report("Alt-O descending order", milliseconds(toggle_order));
   toggle_order();
-
-  state.sort_mode = sort_name;
-  report("listing sorted by name, first page drawn", milliseconds(new_listing));
 
   int pages = 0;
   const double paging = milliseconds([&] {
