@@ -94,7 +94,7 @@ void mark_separator(LineWork& line, const LinePatterns& patterns) {
     if (line.signature.at(i) == class_dash) blank_column(line, i);
   for (Str<80>* text : {&line.raw_line, &line.upper_line}) {
     Str<80> starred("*");
-    starred += trim_blanks(*text).view();
+    starred += trim_blanks(*text);
     starred += '*';
     *text = starred;
   }

@@ -17,7 +17,7 @@ CreatedOnUse* bound_log = nullptr;
 void log_line(std::string_view title_line, std::string_view message, int number) {
   assert(bound_log != nullptr);
   if (!open_on_first_use(*bound_log)) return;
-  std::string text(trim_blanks(title_line).view());
+  std::string text(trim_blanks(title_line));
   text += message;
   text += std::to_string(number);
   platform::write_line(bound_log->file, text);

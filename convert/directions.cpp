@@ -19,9 +19,11 @@ bool is_heading(const LineWork& line, std::string_view word, const CharSet& deli
   return pos(word, line.upper_line) > 0 && count_words(line.upper_line, delimiters) == 1;
 }
 
-bool is_pending(const RecipeBuffer& recipe, std::int16_t number) {
-  const std::int16_t* end = recipe.pending_lines + recipe.pending_count;
-  return std::find(recipe.pending_lines, end, number) != end;
+// Pending line numbers rise, and none is above the last stored line: that one
+// is pending when it is the last pending line.
+bool last_line_is_pending(const RecipeBuffer& recipe) {
+  return recipe.pending_count > 0 &&
+         recipe.pending_lines[recipe.pending_count - 1] == recipe.direction_count;
 }
 
 } // namespace
@@ -39,18 +41,23 @@ bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
 }
 
 void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
-  Str<80> moved[max_pending];
-  const int moved_count = recipe.pending_count;
-  for (int i = 0; i < moved_count; ++i) moved[i] = recipe.direction(recipe.pending_lines[i]);
-
+  // The pending lines become rows first; the direction lines are then closed
+  // up over them. Pending line numbers rise, so one walk finds them all.
+  for (int i = 0; i < recipe.pending_count; ++i)
+    add_ingredient_text(recipe, add_ingredient_row(recipe, recipe_number),
+                        recipe.direction(recipe.pending_lines[i]), recipe_number);
   std::int16_t kept = 0;
-  for (std::int16_t number = 1; number <= recipe.direction_count; ++number)
-    if (!is_pending(recipe, number)) recipe.directions[kept++] = recipe.direction(number);
+  int next_pending = 0;
+  for (std::int16_t number = 1; number <= recipe.direction_count; ++number) {
+    if (next_pending < recipe.pending_count && recipe.pending_lines[next_pending] == number) {
+      ++next_pending;
+    } else {
+      if (kept != number - 1) recipe.directions[kept] = recipe.direction(number);
+      ++kept;
+    }
+  }
   recipe.direction_count = kept;
   recipe.pending_count = 0;
-
-  for (int i = 0; i < moved_count; ++i)
-    add_ingredient_text(recipe, add_ingredient_row(recipe, recipe_number), moved[i], recipe_number);
 }
 
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
@@ -64,8 +71,8 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
     report_too_many_direction_lines(recipe, recipe_number, number, recipe.direction_count,
                                     line.line_length, line.raw_line);
   }
-  const Str<80> text = trim_blanks(line.raw_line);
-  line.line_length = static_cast<std::int16_t>(text.length());
+  const std::string_view text = trim_blanks(line.raw_line);
+  line.line_length = static_cast<std::int16_t>(text.size());
   if (stored) {
     recipe.direction_count = std::min<std::int16_t>(number, max_directions);
     recipe.direction(recipe.direction_count) = text;
@@ -83,7 +90,7 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
                                  is_heading(line, "INGREDIENTS", storage_delimiters);
   if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
       !recipe.ingredients_closed && recipe.pending_count < max_pending &&
-      !is_pending(recipe, recipe.direction_count))
+      !last_line_is_pending(recipe))
     recipe.pending_lines[recipe.pending_count++] = recipe.direction_count;
 }
 

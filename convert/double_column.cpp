@@ -13,7 +13,7 @@ constexpr std::string_view longest_gap = "0000000000";
 
 void detect_split_column(const LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe) {
   recipe.unit_column = patterns.first_letter;
-  const Str<255> name =
+  const std::string_view name =
       nth_word(1, copy(line.raw_line, patterns.first_word_end + 2, 255), word_delimiters);
   // An empty name (the line ends in its measure word and a blank) is at
   // column 0: the tail is then the whole signature.

@@ -46,42 +46,37 @@ Str<255> extend_left_blank(std::string_view text, std::uint8_t width) {
   return extend_left(text, ' ', width);
 }
 
-Str<255> trim_blanks(std::string_view text) {
-  Str<255> result(text);
-  while (!result.empty() && is_blank(result.at(result.length())))
-    result.set_length(result.length() - 1);
-  int leading = 0;
-  while (leading < result.length() && is_blank(result.at(leading + 1))) ++leading;
-  del(result, 1, leading);
-  return result;
+std::string_view trim_blanks(std::string_view text) {
+  text = text.substr(0, 255);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
 }
 
 std::uint8_t count_words(std::string_view text, const CharSet& delimiters) {
-  const Str<255> s(text);
+  text = text.substr(0, 255);
   std::uint8_t count = 0;
-  int p = 1;
-  while (p <= s.length()) {
-    while (p <= s.length() && delimiters.contains(s.at(p))) ++p;
-    if (p <= s.length()) ++count;
-    while (p <= s.length() && !delimiters.contains(s.at(p))) ++p;
+  bool in_word = false;
+  for (const char c : text) {
+    const bool delimiter = delimiters.contains(c);
+    if (!delimiter && !in_word) ++count;
+    in_word = !delimiter;
   }
   return count;
 }
 
-Str<255> nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters) {
-  const Str<255> s(text);
-  Str<255> word;
+std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters) {
+  text = text.substr(0, 255);
   std::uint8_t count = 0;
-  int p = 1;
-  while (p <= s.length() && count < n) {
-    while (p <= s.length() && delimiters.contains(s.at(p))) ++p;
-    if (p <= s.length()) ++count;
-    while (p <= s.length() && !delimiters.contains(s.at(p))) {
-      if (count == n) word += s.at(p);
-      ++p;
-    }
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && delimiters.contains(text[p])) ++p;
+    if (p == text.size()) break;
+    const std::size_t start = p;
+    while (p < text.size() && !delimiters.contains(text[p])) ++p;
+    if (++count == n) return text.substr(start, p - start);
   }
-  return word;
+  return {};
 }
 
 void split_at_width(std::string_view text, Str<255>& head, Str<255>& tail, std::uint8_t width,

@@ -44,13 +44,16 @@ Str<255> extend_right_blank(std::string_view text, std::uint8_t width);
 Str<255> extend_left(std::string_view text, char fill, std::uint8_t width);
 Str<255> extend_left_blank(std::string_view text, std::uint8_t width);
 
-// The text without its leading and trailing blanks (codes 32 and below).
-Str<255> trim_blanks(std::string_view text);
+// The part of the text (of its first 255 characters) without leading and
+// trailing blanks (codes 32 and below).
+std::string_view trim_blanks(std::string_view text);
 
-// Words are maximal runs of characters outside the delimiter set.
+// Words are maximal runs of characters outside the delimiter set; only the
+// first 255 characters of a text are read.
 std::uint8_t count_words(std::string_view text, const CharSet& delimiters);
-// Word number n, counted from 1; empty when n is 0 or there are fewer words.
-Str<255> nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters);
+// Word number n, counted from 1, as a part of the text (of its first 255
+// characters); empty when n is 0 or there are fewer words.
+std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters);
 
 // Breaks the text into a head of at most width characters, cut at a space
 // where one allows it (a single word longer than the width is cut hard), and

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace platform {
 
@@ -19,10 +20,12 @@ template <int N> struct Str {
   static constexpr int capacity = N;
 
   std::uint8_t len = 0;
-  char data[N];
+  char data[N]; // bytes beyond len are undefined (cleared only at compile time)
 
-  constexpr Str() : data{} {}
-  constexpr Str(std::string_view text) : data{} { assign(text); }
+  constexpr Str() {
+    if (std::is_constant_evaluated()) std::fill_n(data, N, '\0');
+  }
+  constexpr Str(std::string_view text) : Str() { assign(text); }
   constexpr Str(const char* text) : Str(std::string_view(text)) {}
   template <int M> constexpr Str(const Str<M>& other) : Str(other.view()) {}
 
@@ -107,15 +110,17 @@ template <int N> constexpr void del(Str<N>& s, int index, int count) {
 // Inserts text before the 1-based index (appends when index is past the end);
 // the result is cut to the capacity.
 template <int N> constexpr void insert(std::string_view text, Str<N>& s, int index) {
-  index = std::clamp(index, 1, s.length() + 1);
-  char joined[2 * 255 + 1] = {};
-  const int head = index - 1;
-  const int tail = s.length() - head;
-  const int inserted = std::min<int>(static_cast<int>(text.size()), 255);
-  std::copy_n(s.data, head, joined);
-  std::copy_n(text.data(), inserted, joined + head);
-  std::copy_n(s.data + head, tail, joined + head + inserted);
-  s.assign(std::string_view(joined, head + inserted + tail));
+  if (text.data() >= s.data && text.data() < s.data + N) { // a part of s itself
+    const Str<N> copied(text);
+    insert(copied.view(), s, index);
+    return;
+  }
+  const int head = std::clamp(index, 1, s.length() + 1) - 1;
+  const int inserted = std::min<int>(static_cast<int>(text.size()), N - head);
+  const int tail = std::min(s.length() - head, N - head - inserted);
+  std::copy_backward(s.data + head, s.data + head + tail, s.data + head + inserted + tail);
+  std::copy_n(text.data(), inserted, s.data + head);
+  s.len = static_cast<std::uint8_t>(head + inserted + tail);
 }
 
 // A string of count copies of c, cut to the capacity.

@@ -37,7 +37,7 @@ TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
        "\xff x \xff"}, // code 255 is not blank
       {"\x80", "\x80"},
   };
-  for (const Case& c : cases) EXPECT_EQ(trim_blanks(c.text).str(), c.trimmed) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(trim_blanks(c.text), c.trimmed) << c.text;
 }
 
 TEST(Words, CountAndPickUnderADelimiterSet) {
@@ -45,16 +45,16 @@ TEST(Words, CountAndPickUnderADelimiterSet) {
   EXPECT_EQ(count_words("", space), 0);
   EXPECT_EQ(count_words("   ", space), 0);
   EXPECT_EQ(count_words("  a  b ", space), 2);
-  EXPECT_EQ(nth_word(2, "  a  b ", space).str(), "b");
-  EXPECT_EQ(nth_word(1, "  a  b ", space).str(), "a");
-  EXPECT_EQ(nth_word(0, "  a  b ", space).str(), "");
-  EXPECT_EQ(nth_word(3, "  a  b ", space).str(), "");
+  EXPECT_EQ(nth_word(2, "  a  b ", space), "b");
+  EXPECT_EQ(nth_word(1, "  a  b ", space), "a");
+  EXPECT_EQ(nth_word(0, "  a  b ", space), "");
+  EXPECT_EQ(nth_word(3, "  a  b ", space), "");
 
   const CharSet heading(" %*+-:<=>");
   EXPECT_EQ(count_words("--- INGREDIENTS ---", heading), 1);
   EXPECT_EQ(count_words("DIRECTIONS:", heading), 1);
   EXPECT_EQ(count_words("DIRECTIONS FOR THE SAUCE", heading), 4);
-  EXPECT_EQ(nth_word(1, "4-6 PEOPLE", CharSet(" ,-.")).str(), "4");
+  EXPECT_EQ(nth_word(1, "4-6 PEOPLE", CharSet(" ,-.")), "4");
 }
 
 TEST(CharSet, TestsEveryCode) {
