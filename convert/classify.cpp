@@ -10,20 +10,43 @@ namespace convert {
 
 namespace {
 
+constexpr ColumnMask column_bit(int column) {
+  return ColumnMask{1} << (column - 1);
+}
+
+constexpr int class_index(char code) {
+  return code - class_blank;
+}
+
+// Gives a column of the signature another class code (columns outside the
+// signature are left alone).
+void set_class(LineWork& line, int column, char code) {
+  if (column < 1 || column > line.signature.length()) return;
+  const char old = line.signature.at(column);
+  if (old != ' ') line.class_columns[class_index(old)] &= ~column_bit(column);
+  line.class_columns[class_index(code)] |= column_bit(column);
+  line.signature.put(column, code);
+}
+
 // Writes a blank into all three strings at one column.
 void blank_column(LineWork& line, int column) {
   line.raw_line.put(column, ' ');
   line.upper_line.put(column, ' ');
-  line.signature.put(column, class_blank);
+  set_class(line, column, class_blank);
 }
 
 // "2c flour" -> "2 c flour": a blank is inserted before the glued unit.
 void separate_glued_unit(LineWork& line, std::string_view pattern) {
-  const int p = pos(pattern, line.signature);
+  const int p = find_pattern(line, pattern);
   if (p == 0) return;
   insert(" ", line.raw_line, p + 1);
   insert(" ", line.upper_line, p + 1);
   insert(std::string_view(&class_blank, 1), line.signature, p + 1);
+  // The columns from p + 1 on move one to the right; the last one falls off.
+  const ColumnMask kept = column_bit(p + 1) - 1;
+  for (ColumnMask& columns : line.class_columns)
+    columns = ((columns & kept) | ((columns & ~kept) << 1)) & all_columns;
+  line.class_columns[class_index(class_blank)] |= column_bit(p + 1);
   line.line_length = static_cast<std::int16_t>(std::min(line.line_length + 1, line_width));
 }
 
@@ -47,29 +70,39 @@ constexpr RangeRow range_rows[] = {
     {"1610301610", &LinePatterns::pos_1610301610, true, 4, 5},
 };
 
-std::int16_t find(std::string_view pattern, const Str<80>& signature) {
-  return static_cast<std::int16_t>(pos(pattern, signature));
+std::int16_t find(const LineWork& line, std::string_view pattern) {
+  return static_cast<std::int16_t>(find_pattern(line, pattern));
+}
+
+// Calls visit(column) for every column of the set, lowest first.
+template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) {
+  for (int base = 0; base < line_width; base += 64) {
+    auto word = static_cast<std::uint64_t>(columns >> base);
+    for (; word != 0; word &= word - 1) visit(base + std::countr_zero(word) + 1);
+  }
 }
 
 void mark_points(LineWork& line, LinePatterns& patterns) {
-  const int p1 = pos("1", line.signature);
-  const int p5 = pos("5", line.signature);
-  const int p151 = pos("151", line.signature);
-  if (p5 > 0)
-    for (int i = p5; i <= line.line_length; ++i)
-      if (line.signature.at(i) == class_point) line.signature.put(i, class_letter);
+  const int p1 = find(line, "1");
+  const int p151 = find(line, "151");
+  // Every point becomes a letter (all points lie within the line).
+  ColumnMask& points = line.class_columns[class_index(class_point)];
+  for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
+  line.class_columns[class_index(class_letter)] |= points;
+  points = 0;
   // The decimal point of the first number counts as a digit.
-  if (p151 > 0 && p151 == p1) line.signature.put(p151 + 1, class_digit);
+  if (p151 > 0 && p151 == p1) set_class(line, p151 + 1, class_digit);
   patterns.first_digit = static_cast<std::int16_t>(p1);
 }
 
 void record_positions(const LineWork& line, LinePatterns& patterns) {
-  patterns.first_word_end = find("20", line.signature);
-  patterns.first_letter = find("2", line.signature);
-  patterns.pos_10302 = find("10302", line.signature);
-  for (const RangeRow& row : range_rows) patterns.*row.position = find(row.pattern, line.signature);
-  patterns.pos_1030101610 = find("1030101610", line.signature);
-  patterns.pos_3333333333 = find("3333333333", line.signature);
+  patterns.first_word_end = find(line, "20");
+  patterns.first_letter = find(line, "2");
+  patterns.pos_3333333333 = find(line, "3333333333");
+  if (line.class_columns[class_index(class_digit)] == 0) return; // every other pattern has one
+  patterns.pos_10302 = find(line, "10302");
+  for (const RangeRow& row : range_rows) patterns.*row.position = find(line, row.pattern);
+  patterns.pos_1030101610 = find(line, "1030101610");
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
@@ -90,8 +123,9 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
 void mark_separator(LineWork& line, const LinePatterns& patterns) {
   const int p = patterns.pos_3333333333;
   if (p == 0) return;
-  for (int i = p; i <= line.line_length; ++i)
-    if (line.signature.at(i) == class_dash) blank_column(line, i);
+  const ColumnMask from_p = ~(column_bit(p) - 1);
+  for_each_column(line.class_columns[class_index(class_dash)] & from_p,
+                  [&](int column) { blank_column(line, column); });
   for (Str<80>* text : {&line.raw_line, &line.upper_line}) {
     Str<80> starred("*");
     starred += trim_blanks(*text);
@@ -140,9 +174,13 @@ Str<80> blank_signature() {
 
 void classify_line(LineWork& line) {
   line.signature = blank_signature();
+  for (ColumnMask& columns : line.class_columns) columns = 0;
   const int length = std::min<int>(line.line_length, line.raw_line.length());
-  for (int i = 0; i < length; ++i)
-    line.signature.data[i] = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
+  for (int i = 0; i < length; ++i) {
+    const char code = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
+    line.signature.data[i] = code;
+    line.class_columns[class_index(code)] |= ColumnMask{1} << i;
+  }
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {
@@ -153,7 +191,7 @@ void normalise_line(LineWork& line, LinePatterns& patterns) {
   record_positions(line, patterns);
   split_ranges(line, patterns);
   mark_separator(line, patterns);
-  patterns.space_before_letter = find("02", line.signature);
+  patterns.space_before_letter = find(line, "02");
 }
 
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {

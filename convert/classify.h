@@ -6,7 +6,10 @@
 
 #include "platform/short_string.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace convert {
 
@@ -24,6 +27,10 @@ inline constexpr char class_other = '7';  // everything else, codes 128 up inclu
 
 inline constexpr int line_width = 80;
 
+// A set of columns 1 to 80 of a line: bit c - 1 stands for column c.
+__extension__ typedef unsigned __int128 ColumnMask;
+inline constexpr ColumnMask all_columns = (ColumnMask{1} << line_width) - 1;
+
 // The working copies of the current body line. raw_line, upper_line and
 // signature stay column-aligned; line_length follows raw_line.
 struct LineWork {
@@ -31,7 +38,28 @@ struct LineWork {
   Str<80> upper_line; // upper case, padded with spaces to 80 columns
   Str<80> signature;  // class codes; spaces beyond the line's end
   std::int16_t line_length = 0;
+  // The columns of the signature that hold each class code, indexed by the
+  // code's digit; they follow every change of the signature.
+  ColumnMask class_columns[8] = {};
+
+  // upper_line as far as a search for a word or a marker can reach: the line
+  // and the one blank after it.
+  std::string_view upper_text() const {
+    return upper_line.view().substr(0, static_cast<std::size_t>(line_length) + 1);
+  }
 };
+
+// The 1-based column of the first occurrence of a pattern of class codes in
+// the signature, 0 when there is none; read from the class columns.
+constexpr int find_pattern(const LineWork& line, std::string_view pattern) {
+  ColumnMask starts = all_columns;
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    starts &= line.class_columns[pattern[i] - '0'] >> i;
+  if (starts == 0) return 0;
+  const auto low = static_cast<std::uint64_t>(starts);
+  return low != 0 ? std::countr_zero(low) + 1
+                  : std::countr_zero(static_cast<std::uint64_t>(starts >> 64)) + 65;
+}
 
 // 1-based columns of first occurrences in the signature, 0 when absent.
 struct LinePatterns {

@@ -176,6 +176,47 @@ TEST(ApplyDashFix, BlanksTheDashInRawLineOnly) {
   }
 }
 
+// The class columns follow the signature through every rewrite: a pattern
+// read from them is where a plain search of the signature finds it.
+TEST(FindPattern, AgreesWithASearchOfTheSignature) {
+  const std::string lines[] = {
+      "2c flour",
+      "1 1/2 c milk",
+      "1-1/2 tsp salt",
+      "1/2 - 3/4 tsp salt",
+      "1 - 1 1/2 cups milk",
+      "2tbsp butter 3c sugar 4 lb",
+      "1.5 c sugar, 2.5 oz. butter",
+      "---------- SAUCE ---------- 1-2 c",
+      "====== = ==========x 12",
+      "2\t\x82tufs 9c",
+      std::string(79, '1') + "c",
+      "1c" + std::string(78, 'x'),
+      std::string(80, '-'),
+      "",
+  };
+  const std::string_view patterns[] = {
+      "0",      "1",    "2",          "3",          "5",          "6",          "7",
+      "20",     "02",   "120",        "1220",       "151",        "10302",      "132",
+      "131610", "1310", "103010",     "161310",     "16131610",   "16103010",   "1610301610",
+      "101",    "1011", "1030101610", "3333333333", "0000000000", "2222222222",
+  };
+  for (const std::string& text : lines) {
+    SCOPED_TRACE("'" + text + "'");
+    LineWork line = testing::read_line_work(text);
+    classify_line(line);
+    for (const int stage : {0, 1}) {
+      if (stage == 1) {
+        LinePatterns recorded;
+        normalise_line(line, recorded);
+      }
+      for (const std::string_view pattern : patterns)
+        EXPECT_EQ(find_pattern(line, pattern), pos(pattern, line.signature))
+            << pattern << " after " << (stage == 0 ? "classify_line" : "normalise_line");
+    }
+  }
+}
+
 TEST(BlankSignature, Is80Spaces) {
   EXPECT_EQ(blank_signature().str(), std::string(80, ' '));
 }
