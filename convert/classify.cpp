@@ -36,8 +36,8 @@ void blank_column(LineWork& line, int column) {
 }
 
 // "2c flour" -> "2 c flour": a blank is inserted before the glued unit.
-void separate_glued_unit(LineWork& line, std::string_view pattern) {
-  const int p = find_pattern(line, pattern);
+template <ClassPattern pattern> void separate_glued_unit(LineWork& line) {
+  const int p = find_pattern<pattern>(line);
   if (p == 0) return;
   insert(" ", line.raw_line, p + 1);
   insert(" ", line.upper_line, p + 1);
@@ -52,7 +52,7 @@ void separate_glued_unit(LineWork& line, std::string_view pattern) {
 
 // The rows of the range rewrite, in the order they are applied.
 struct RangeRow {
-  std::string_view pattern;
+  int (*find)(const LineWork&);
   std::int16_t LinePatterns::*position;
   bool at_first_digit; // the range must start at the line's first digit
   int offset;          // the dash blanked is at position + offset
@@ -60,18 +60,18 @@ struct RangeRow {
 };
 
 constexpr RangeRow range_rows[] = {
-    {"132", &LinePatterns::pos_132, false, 1, 0},
-    {"131610", &LinePatterns::pos_131610, true, 1, 0},
-    {"1310", &LinePatterns::pos_1310, true, 1, 7},
-    {"103010", &LinePatterns::pos_103010, true, 2, 7},
-    {"161310", &LinePatterns::pos_161310, true, 3, 7},
-    {"16131610", &LinePatterns::pos_16131610, true, 3, 5},
-    {"16103010", &LinePatterns::pos_16103010, true, 4, 7},
-    {"1610301610", &LinePatterns::pos_1610301610, true, 4, 5},
+    {&find_pattern<"132">, &LinePatterns::pos_132, false, 1, 0},
+    {&find_pattern<"131610">, &LinePatterns::pos_131610, true, 1, 0},
+    {&find_pattern<"1310">, &LinePatterns::pos_1310, true, 1, 7},
+    {&find_pattern<"103010">, &LinePatterns::pos_103010, true, 2, 7},
+    {&find_pattern<"161310">, &LinePatterns::pos_161310, true, 3, 7},
+    {&find_pattern<"16131610">, &LinePatterns::pos_16131610, true, 3, 5},
+    {&find_pattern<"16103010">, &LinePatterns::pos_16103010, true, 4, 7},
+    {&find_pattern<"1610301610">, &LinePatterns::pos_1610301610, true, 4, 5},
 };
 
-std::int16_t find(const LineWork& line, std::string_view pattern) {
-  return static_cast<std::int16_t>(find_pattern(line, pattern));
+template <ClassPattern pattern> std::int16_t find(const LineWork& line) {
+  return static_cast<std::int16_t>(find_pattern<pattern>(line));
 }
 
 // Calls visit(column) for every column of the set, lowest first.
@@ -83,8 +83,8 @@ template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) 
 }
 
 void mark_points(LineWork& line, LinePatterns& patterns) {
-  const int p1 = find(line, "1");
-  const int p151 = find(line, "151");
+  const int p1 = find<"1">(line);
+  const int p151 = find<"151">(line);
   // Every point becomes a letter (all points lie within the line).
   ColumnMask& points = line.class_columns[class_index(class_point)];
   for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
@@ -96,13 +96,14 @@ void mark_points(LineWork& line, LinePatterns& patterns) {
 }
 
 void record_positions(const LineWork& line, LinePatterns& patterns) {
-  patterns.first_word_end = find(line, "20");
-  patterns.first_letter = find(line, "2");
-  patterns.pos_3333333333 = find(line, "3333333333");
+  patterns.first_word_end = find<"20">(line);
+  patterns.first_letter = find<"2">(line);
+  patterns.pos_3333333333 = find<"3333333333">(line);
   if (line.class_columns[class_index(class_digit)] == 0) return; // every other pattern has one
-  patterns.pos_10302 = find(line, "10302");
-  for (const RangeRow& row : range_rows) patterns.*row.position = find(line, row.pattern);
-  patterns.pos_1030101610 = find(line, "1030101610");
+  patterns.pos_10302 = find<"10302">(line);
+  for (const RangeRow& row : range_rows)
+    patterns.*row.position = static_cast<std::int16_t>(row.find(line));
+  patterns.pos_1030101610 = find<"1030101610">(line);
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
@@ -174,24 +175,29 @@ Str<80> blank_signature() {
 
 void classify_line(LineWork& line) {
   line.signature = blank_signature();
-  for (ColumnMask& columns : line.class_columns) columns = 0;
   const int length = std::min<int>(line.line_length, line.raw_line.length());
+  // The masks are built in two 64-column halves, so each column is one shift.
+  std::uint64_t low[8] = {}, high[8] = {};
   for (int i = 0; i < length; ++i) {
     const char code = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
     line.signature.data[i] = code;
-    line.class_columns[class_index(code)] |= ColumnMask{1} << i;
+    if (i < 64)
+      low[class_index(code)] |= std::uint64_t{1} << i;
+    else
+      high[class_index(code)] |= std::uint64_t{1} << (i - 64);
   }
+  for (int k = 0; k < 8; ++k) line.class_columns[k] = ColumnMask{high[k]} << 64 | low[k];
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {
   patterns = LinePatterns{};
-  separate_glued_unit(line, "120");
-  separate_glued_unit(line, "1220");
+  separate_glued_unit<"120">(line);
+  separate_glued_unit<"1220">(line);
   mark_points(line, patterns);
   record_positions(line, patterns);
   split_ranges(line, patterns);
   mark_separator(line, patterns);
-  patterns.space_before_letter = find(line, "02");
+  patterns.space_before_letter = find<"02">(line);
 }
 
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {

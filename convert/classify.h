@@ -49,12 +49,21 @@ struct LineWork {
   }
 };
 
-// The 1-based column of the first occurrence of a pattern of class codes in
-// the signature, 0 when there is none; read from the class columns.
-constexpr int find_pattern(const LineWork& line, std::string_view pattern) {
+// A pattern of class codes, as a template argument: find_pattern<"120">.
+template <std::size_t N> struct ClassPattern {
+  char codes[N - 1];
+  consteval ClassPattern(const char (&text)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i) codes[i] = text[i];
+  }
+  static constexpr std::size_t size = N - 1;
+};
+
+// The 1-based column of the first occurrence of the pattern in the
+// signature, 0 when there is none; read from the class columns.
+template <ClassPattern pattern> constexpr int find_pattern(const LineWork& line) {
   ColumnMask starts = all_columns;
-  for (std::size_t i = 0; i < pattern.size(); ++i)
-    starts &= line.class_columns[pattern[i] - '0'] >> i;
+  for (std::size_t i = 0; i < pattern.size; ++i)
+    starts &= line.class_columns[pattern.codes[i] - '0'] >> i;
   if (starts == 0) return 0;
   const auto low = static_cast<std::uint64_t>(starts);
   return low != 0 ? std::countr_zero(low) + 1

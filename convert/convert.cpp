@@ -154,19 +154,19 @@ void convert_recipes(RunFiles& files) {
     for (int i = 0; i < line.raw_line.length(); ++i)
       line.upper_line.data[i] = upper_case[static_cast<std::uint8_t>(line.raw_line.data[i])];
 
-    if (pos("-END", line.upper_line) > 0) {
+    if (pos("-END", line.upper_text()) > 0) {
       if (scan_state == in_body) route_recipe(files);
       start_recipe();
     }
-    if (scan_state == seek_begin && pos("-BEGIN", line.upper_line) > 0) scan_state = seek_title;
+    if (scan_state == seek_begin && pos("-BEGIN", line.upper_text()) > 0) scan_state = seek_title;
     if (scan_state == seek_title) {
-      if (const int at = pos("TITLE:", line.upper_line); at > 0) {
+      if (const int at = pos("TITLE:", line.upper_text()); at > 0) {
         take_title(line, at, recipe.title_line());
         scan_state = seek_keywords;
       }
     }
     if (scan_state == seek_keywords) {
-      if (const int at = pos("KEYWORDS:", line.upper_line); at > 0) {
+      if (const int at = pos("KEYWORDS:", line.upper_text()); at > 0) {
         take_categories(line, at, recipe.categories_line());
         scan_state = keywords_found;
       }

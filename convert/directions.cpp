@@ -15,8 +15,9 @@ namespace {
 constexpr CharSet heading_delimiters{" %*+-:<=>"};
 constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
-bool is_heading(const LineWork& line, std::string_view word, const CharSet& delimiters) {
-  return pos(word, line.upper_line) > 0 && count_words(line.upper_line, delimiters) == 1;
+// upper_text is the line's upper_text() as it was read.
+bool is_heading(std::string_view upper_text, std::string_view word, const CharSet& delimiters) {
+  return pos(word, upper_text) > 0 && count_words(upper_text, delimiters) == 1;
 }
 
 // Pending line numbers rise, and none is above the last stored line: that one
@@ -29,12 +30,12 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 } // namespace
 
 bool is_directions_heading(const LineWork& line) {
-  return is_heading(line, "DIRECTIONS", heading_delimiters);
+  return is_heading(line.upper_text(), "DIRECTIONS", heading_delimiters);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
   return recipe.pending_count > 0 && recipe.ingredient_count > 0 &&
-         trim_blanks(line.upper_line).length() >= 60 && recipe.prev_length < 32 &&
+         trim_blanks(line.upper_text()).size() >= 60 && recipe.prev_length < 32 &&
          recipe.prev_letter_column > 4 &&
          (recipe.prev_letter_column == recipe.unit_column ||
           recipe.prev_letter_column == recipe.name_column);
@@ -62,6 +63,7 @@ void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
 
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
                           std::int32_t recipe_number) {
+  const std::string_view upper_text = line.upper_text(); // before the line is trimmed
   const auto number = static_cast<std::int16_t>(recipe.direction_count + 1);
   bool stored = true;
   if (number > max_directions) {
@@ -83,11 +85,11 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   recipe.as_direction = false;
 
   if (recipe.ingredient_count > 0 && line.line_length >= 60) recipe.ingredients_closed = true;
-  if (recipe.ingredient_count > 0 && is_heading(line, "DIRECTIONS", storage_delimiters))
+  if (recipe.ingredient_count > 0 && is_heading(upper_text, "DIRECTIONS", storage_delimiters))
     recipe.ingredients_closed = true;
 
   const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
-                                 is_heading(line, "INGREDIENTS", storage_delimiters);
+                                 is_heading(upper_text, "INGREDIENTS", storage_delimiters);
   if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
       !recipe.ingredients_closed && recipe.pending_count < max_pending &&
       !last_line_is_pending(recipe))

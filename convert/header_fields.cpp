@@ -26,12 +26,14 @@ void take_categories(const LineWork& line, int keywords_column, Str<80>& categor
 }
 
 void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
+  if (servings_found) return;
+  const std::string_view text = line.upper_text();
   int start = 0;
   // A one-digit number just before the word is found as well as one after it.
-  if (const int ps = pos("SERVINGS", line.upper_line); ps > 0) start = ps > 2 ? ps - 2 : ps;
-  if (const int pm = pos("MAKES ", line.upper_line); pm > 0) start = pm + 6;
-  if (const int pv = pos("SERVES ", line.upper_line); pv > 0) start = pv + 7;
-  if (start == 0 || servings_found) return;
+  if (const int ps = pos("SERVINGS", text); ps > 0) start = ps > 2 ? ps - 2 : ps;
+  if (const int pm = pos("MAKES ", text); pm > 0) start = pm + 6;
+  if (const int pv = pos("SERVES ", text); pv > 0) start = pv + 7;
+  if (start == 0) return;
   for (int i = start; i <= line.line_length; ++i) {
     if (line.signature.at(i) != class_digit) continue;
     servings = nth_word(1, copy(line.upper_line, i, line_width), servings_delimiters);

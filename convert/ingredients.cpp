@@ -45,10 +45,19 @@ bool starts_quantity(int position, int first_letter, int first_number) {
   return position > 0 && position < first_letter && position == first_number;
 }
 
-Str<14> lookup_key(std::string_view words, int number) {
-  return extend_right_blank(nth_word(static_cast<std::uint8_t>(number), words, word_delimiters),
-                            measure_name_width);
-}
+// Word number n of the words, cut or padded with blanks to 14 characters, as
+// the table's names are.
+struct LookupKey {
+  char text[measure_name_width];
+  LookupKey(std::string_view words, int number) {
+    const std::string_view word =
+        nth_word(static_cast<std::uint8_t>(number), words, word_delimiters)
+            .substr(0, measure_name_width);
+    std::memset(text, ' ', measure_name_width);
+    std::memcpy(text, word.data(), word.size());
+  }
+  std::string_view view() const { return {text, measure_name_width}; }
+};
 
 struct Lookup {
   Str<2> measure{blank_measure};
@@ -56,26 +65,33 @@ struct Lookup {
   bool second_unit_found = false;
 };
 
-// Keys are always 14 characters; a compare of that fixed width stays inline.
-bool same_key(const Str<14>& key, const Str<14>& name) {
-  return name.len == 14 && key.len == 14 && std::memcmp(key.data, name.data, 14) == 0;
-}
-
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
   const std::string_view words = copy(line.upper_line, patterns.first_letter, 255);
-  const Str<14> first = lookup_key(words, 1);
-  const Str<14> second = lookup_key(words, 2);
   Lookup found;
-  for (int i = 0; i < table.measure_count; ++i) {
-    const MeasureEntry& entry = table.entries[i];
-    if (same_key(second, entry.name)) found.second_unit_found = true;
-    if (same_key(first, entry.name)) {
-      found.unit_found = true;
-      found.measure = entry.code;
-    }
+  if (const MeasureEntry* entry = find_measure(table, LookupKey(words, 1).view())) {
+    found.unit_found = true;
+    found.measure = entry->code;
   }
+  found.second_unit_found = find_measure(table, LookupKey(words, 2).view()) != nullptr;
   return found;
+}
+
+// The first slot of a name's probe sequence.
+int index_slot(std::string_view name) {
+  std::uint64_t head = 0, tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  std::memcpy(&tail, name.data() + measure_name_width - 8, 8);
+  const std::uint64_t mixed = head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<int>(mixed >> 56) % MeasureTable::index_size;
+}
+
+// The slot that holds the name, or the free slot where it would go.
+int find_slot(const MeasureTable& table, std::string_view name) {
+  int slot = index_slot(name);
+  while (table.index[slot] != 0 && table.entries[table.index[slot] - 1].name != name)
+    slot = (slot + 1) % MeasureTable::index_size;
+  return slot;
 }
 
 // Positions in the quantity's signature of the patterns of a count followed
@@ -109,15 +125,27 @@ bool is_count_and_size(const CountPatterns& c, int first_letter) {
 
 } // namespace
 
+void add_measure(MeasureTable& table, std::string_view name, std::string_view code) {
+  if (table.measure_count == max_measures) return;
+  MeasureEntry& entry = table.entries[table.measure_count++];
+  entry.name = name;
+  entry.code = code;
+  if (entry.name.length() == measure_name_width)
+    table.index[find_slot(table, entry.name)] = static_cast<std::uint8_t>(table.measure_count);
+}
+
+const MeasureEntry* find_measure(const MeasureTable& table, std::string_view key) {
+  const int number = table.index[find_slot(table, key)];
+  return number == 0 ? nullptr : &table.entries[number - 1];
+}
+
 void read_measure_table(platform::TextFile& measure_file, MeasureTable& table) {
-  table.measure_count = 0;
+  table = MeasureTable{};
   while (!platform::at_eof(measure_file)) {
     Str<16> line;
     platform::read_line(measure_file, line);
-    if (table.measure_count == max_measures) continue;
-    MeasureEntry& entry = table.entries[table.measure_count++];
-    entry.name = copy(line, 1, measure_name_width);
-    entry.code = extend_right_blank(copy(line, measure_name_width + 1, 2), 2);
+    add_measure(table, copy(line, 1, measure_name_width),
+                extend_right_blank(copy(line, measure_name_width + 1, 2), 2));
   }
 }
 
@@ -199,10 +227,8 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   } else {
     row.measure = blank_measure;
   }
-  Str<255> text = run_of_char(' ', line_width);
-  const std::string_view rest_of_line =
-      copy(line.raw_line, text_start, line.line_length - text_start + 1);
-  for (int i = 0; i < static_cast<int>(rest_of_line.size()); ++i) text.put(i + 1, rest_of_line[i]);
+  // (Blanks at its end go with the collapse and the trim below.)
+  Str<255> text = copy(line.raw_line, text_start, line.line_length - text_start + 1);
 
   if (is_range(patterns, lookup.second_unit_found)) {
     int cut = patterns.range_cut;

@@ -29,7 +29,18 @@ struct MeasureEntry {
 struct MeasureTable {
   MeasureEntry entries[max_measures];
   std::int16_t measure_count = 0;
+  // The entries whose name is exactly 14 characters, found by name: an
+  // open-addressed hash table of entry numbers (1-based; 0 is a free slot).
+  // Of two entries with one name, the later is the one kept.
+  static constexpr int index_size = 256;
+  std::uint8_t index[index_size] = {};
 };
+
+// Appends an entry, when the table has room, and indexes it.
+void add_measure(MeasureTable& table, std::string_view name, std::string_view code);
+
+// The entry whose name is the key, or nullptr; a key is 14 characters.
+const MeasureEntry* find_measure(const MeasureTable& table, std::string_view key);
 
 // Reads the table to the end of the file: one entry per line, the name in
 // columns 1 to 14 and the code in columns 15 and 16. Lines after the 150th

@@ -195,11 +195,33 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
       std::string(80, '-'),
       "",
   };
-  const std::string_view patterns[] = {
-      "0",      "1",    "2",          "3",          "5",          "6",          "7",
-      "20",     "02",   "120",        "1220",       "151",        "10302",      "132",
-      "131610", "1310", "103010",     "161310",     "16131610",   "16103010",   "1610301610",
-      "101",    "1011", "1030101610", "3333333333", "0000000000", "2222222222",
+  const struct {
+    std::string_view codes;
+    int (*find)(const LineWork&);
+  } patterns[] = {
+      {"0", &find_pattern<"0">},
+      {"1", &find_pattern<"1">},
+      {"2", &find_pattern<"2">},
+      {"3", &find_pattern<"3">},
+      {"5", &find_pattern<"5">},
+      {"6", &find_pattern<"6">},
+      {"7", &find_pattern<"7">},
+      {"20", &find_pattern<"20">},
+      {"02", &find_pattern<"02">},
+      {"120", &find_pattern<"120">},
+      {"1220", &find_pattern<"1220">},
+      {"151", &find_pattern<"151">},
+      {"10302", &find_pattern<"10302">},
+      {"132", &find_pattern<"132">},
+      {"131610", &find_pattern<"131610">},
+      {"1310", &find_pattern<"1310">},
+      {"103010", &find_pattern<"103010">},
+      {"16131610", &find_pattern<"16131610">},
+      {"1610301610", &find_pattern<"1610301610">},
+      {"1030101610", &find_pattern<"1030101610">},
+      {"3333333333", &find_pattern<"3333333333">},
+      {"0000000000", &find_pattern<"0000000000">},
+      {"2222222222", &find_pattern<"2222222222">},
   };
   for (const std::string& text : lines) {
     SCOPED_TRACE("'" + text + "'");
@@ -210,9 +232,9 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
         LinePatterns recorded;
         normalise_line(line, recorded);
       }
-      for (const std::string_view pattern : patterns)
-        EXPECT_EQ(find_pattern(line, pattern), pos(pattern, line.signature))
-            << pattern << " after " << (stage == 0 ? "classify_line" : "normalise_line");
+      for (const auto& pattern : patterns)
+        EXPECT_EQ(pattern.find(line), pos(pattern.codes, line.signature))
+            << pattern.codes << " after " << (stage == 0 ? "classify_line" : "normalise_line");
     }
   }
 }

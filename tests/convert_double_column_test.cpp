@@ -47,7 +47,7 @@ TEST(DetectSplitColumn, FindsASecondColumnAfterTheName) {
 
 TEST(DetectSplitColumn, RunsOnlyOnTheFirstMeasuredLine) {
   MeasureTable table;
-  table.entries[table.measure_count++] = {"C             ", "c "};
+  add_measure(table, "C             ", "c ");
   RecipeBuffer recipe;
   reset_recipe(recipe);
   for (const char* text : {"3 eggs      2 ripe bananas", "1 c flour", "1 c sugar     2 c milk"}) {
@@ -63,7 +63,7 @@ TEST(DetectSplitColumn, RunsOnlyOnTheFirstMeasuredLine) {
 // recipe: a later two-column line is not examined.
 TEST(DetectSplitColumn, RunsOnceInARecipeOfMoreThan65535MeasuredLines) {
   MeasureTable table;
-  table.entries[table.measure_count++] = {"C             ", "c "};
+  add_measure(table, "C             ", "c ");
   RecipeBuffer recipe;
   reset_recipe(recipe);
   LinePatterns patterns;

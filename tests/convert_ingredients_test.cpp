@@ -15,7 +15,7 @@ using testing::Lines;
 
 MeasureTable table_of(std::initializer_list<MeasureEntry> entries) {
   MeasureTable table;
-  for (const MeasureEntry& entry : entries) table.entries[table.measure_count++] = entry;
+  for (const MeasureEntry& entry : entries) add_measure(table, entry.name, entry.code);
   return table;
 }
 
