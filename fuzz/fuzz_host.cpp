@@ -24,6 +24,10 @@ void clear() {
 
 namespace host {
 
+int screen_rows() {
+  return 25;
+}
+
 void present(const std::uint8_t*, int, const CursorState&) {}
 
 // There is no keyboard: a program that waits for a key ends as the batch

@@ -129,7 +129,7 @@ void picker_defaults() {
       .help_enabled = 1,
       .format_toggle_enabled = 1,
       .zoom_enabled = 1,
-      .zoom_bottom = 25,
+      .zoom_bottom = std::uint8_t(std::min<int>(25, screen::screen_rows())),
       .sort_enabled = 1,
       .initial_sort_mode = 1,
       .initial_order = 1,

@@ -152,8 +152,8 @@ void erase_last(Location at) {
 } // namespace
 
 void window(int left, int top, int right, int bottom) {
-  const int rows = machine_config().screen_rows;
-  if (left < 1 || top < 1 || right > 80 || bottom > rows || left > right || top > bottom) return;
+  bottom = std::min(bottom, machine_config().screen_rows);
+  if (left < 1 || top < 1 || right > 80 || left > right || top > bottom) return;
   con.left = left;
   con.top = top;
   con.right = right;

@@ -16,7 +16,9 @@ namespace platform::console {
 
 // Confines writing, clearing and scrolling to the rectangle (1-based screen
 // columns and rows, bounds included) and puts the cursor at its top left. A
-// rectangle off the screen or upside down is ignored.
+// bottom below the screen's last row is held to the last row (a window of
+// rows 1 to 25 on a 24-row screen is the whole screen); a rectangle off the
+// screen otherwise, or upside down, is ignored.
 void window(int left, int top, int right, int bottom);
 // 0 to 15, plus 128 for blink.
 void text_color(int colour);

@@ -20,6 +20,11 @@ struct CursorState {
   int end_line = 7;
 };
 
+// The rows of text screen the host shows, fixed when first asked: 25, or 24
+// on a terminal of exactly 24 rows (and at least 80 columns), where nothing
+// the programs draw needs the always black row 25.
+int screen_rows();
+
 // Shows the screen: rows × 80 cells of (character, attribute) bytes.
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor);
 

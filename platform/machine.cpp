@@ -212,6 +212,12 @@ void reset_machine(const MachineConfig& config) {
   reset_heap(config.heap_budget);
 }
 
+void reset_machine() {
+  MachineConfig config;
+  config.screen_rows = host::screen_rows();
+  reset_machine(config);
+}
+
 const MachineConfig& machine_config() {
   return m.config;
 }

@@ -1,6 +1,6 @@
-// The virtual PC's configuration and start. The terminal backend starts the
-// default machine (VGA in mode 3, a mouse, 25 rows, 4 MiB heap); tests choose
-// other machines through the scripted backend.
+// The virtual PC's configuration and start. The programs start the host's
+// machine (VGA in mode 3, a mouse, the rows of the host's screen, 4 MiB
+// heap); tests choose other machines through the scripted backend.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,9 @@ struct MachineConfig {
 // Resets every part of the machine (video memory, BIOS state, keyboard,
 // mouse, console, heap, open searches) to a fresh start with this
 // configuration.
-void reset_machine(const MachineConfig& config = {});
+void reset_machine(const MachineConfig& config);
+// The same with the default configuration and the rows the host shows.
+void reset_machine();
 const MachineConfig& machine_config();
 
 } // namespace platform

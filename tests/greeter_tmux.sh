@@ -2,17 +2,19 @@
 # The real greeter binary in a tmux terminal: type a name, see the greeting,
 # press Enter, see the information page, and the program ends by itself after
 # its tune and pause (about 24 seconds) with the terminal restored.
-# Usage: greeter_tmux.sh PATH-TO-GREETER. Exit 77 means skipped.
+# Usage: greeter_tmux.sh PATH-TO-GREETER [ROWS], in a terminal of 80 columns
+# and ROWS rows (25 by default; 24 gives the program a screen of 24 rows).
+# Exit 77 means skipped.
 set -euo pipefail
 
-program=$1
+program=$1 rows=${2:-25}
 pane=greeter
 . "$(dirname "$0")/tmux_pane.sh"
 
 # The pane runs the program without a sound device, writes down the terminal
 # modes it left and then its exit code (last, so the modes are in once the
 # code is), then stays open for inspection.
-tm new-session -d -s greeter -x 80 -y 25 \
+tm new-session -d -s greeter -x 80 -y "$rows" \
   "env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 '$program';
    status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
 tm set-option -t greeter remain-on-exit on >/dev/null
@@ -58,4 +60,4 @@ for ((tries = 50; tries > 0; tries--)); do
 done
 $restored || fail "terminal not restored (alternate screen, cursor, mouse modes: $flags)"
 
-echo "PASS: greeter in tmux"
+echo "PASS: greeter in tmux, 80 x $rows"

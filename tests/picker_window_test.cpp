@@ -1,6 +1,7 @@
 // What the picker draws: the box's place, frame, divider and shadow, the path
 // line, the two panels, the entry lines and the help screen.
 #include "picker_support.h"
+#include "two_heights.h"
 
 namespace picker_test {
 namespace {
@@ -325,6 +326,37 @@ TEST_F(WindowTest, NoShadowAtTheScreenEdge) {
   ASSERT_EQ(result.run.snapshots.size(), 1u);
   EXPECT_EQ(result.run.snapshots[0].character(25, 13), 0xC0); // bottom border on the last row
   EXPECT_EQ(result.run.snapshots[0].character(20, 68), ' ');
+}
+
+// A box that ends on row 24 casts its shadow on row 25 of a 25-row screen;
+// on a screen of 24 rows there is no room for it, and the rest is the same.
+TEST_F(WindowTest, NoShadowBelowTheLastOf24Rows) {
+  std::vector<scripted::Screen> shown;
+  for (const int rows : {24, 25}) {
+    platform::MachineConfig config;
+    config.screen_rows = rows;
+    const Pick result = pick(
+        Script().esc(),
+        [] {
+          settings.frame_style = 6;
+          settings.top_row = 11;
+        },
+        "*.*", config);
+    ASSERT_EQ(result.run.snapshots.size(), 1u);
+    shown.push_back(result.run.snapshots[0]);
+  }
+  const scripted::Screen &short_screen = shown[0], &tall_screen = shown[1];
+  for (const scripted::Screen* screen : {&short_screen, &tall_screen})
+    EXPECT_EQ(screen->character(24, 13), 0xC0) << "the bottom border on row 24";
+  EXPECT_EQ(tall_screen.character(25, 14), 0xDB);
+  for (int row = 12; row <= 24; ++row) {
+    EXPECT_EQ(tall_screen.character(row, 68), 0xDB) << row;
+    EXPECT_EQ(short_screen.character(row, 68), ' ') << row;
+  }
+  for (int row = 1; row <= 24; ++row) {
+    test_support::expect_same_cells(short_screen, row, tall_screen, row, 1, 67);
+    test_support::expect_same_cells(short_screen, row, tall_screen, row, 69, 80);
+  }
 }
 
 TEST_F(WindowTest, PanelHintsFollowTheSettingsAndTheLabels) {

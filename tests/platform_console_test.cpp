@@ -42,11 +42,41 @@ TEST(Console, WindowPositionsAndIgnoresBadRectangles) {
     EXPECT_EQ(console::where_x(), 4);
     EXPECT_EQ(console::where_y(), 2);
     for (const auto& [l, t, r, b] :
-         {std::array{0, 1, 10, 10}, {5, 5, 4, 6}, {1, 6, 80, 5}, {1, 1, 81, 25}, {1, 1, 80, 26}})
+         {std::array{0, 1, 10, 10}, {5, 5, 4, 6}, {1, 6, 80, 5}, {1, 1, 81, 25}, {1, 26, 80, 30}})
       console::window(l, t, r, b);
     EXPECT_EQ(console::where_x(), 4); // all ignored: same window, same cursor
     EXPECT_EQ(console::where_y(), 2);
   });
+}
+
+// A window asked for below the screen's last row ends on the last row, on a
+// screen of 24 rows as on one of 25; one that begins below it is ignored,
+// and the window stays the whole screen.
+TEST(Console, WindowHeldToTheLastRow) {
+  struct Case {
+    int rows, top, bottom, held_bottom;
+  };
+  for (const Case& c : {Case{24, 1, 25, 24}, Case{25, 1, 25, 25}, Case{24, 20, 30, 24},
+                        Case{25, 20, 26, 25}, Case{24, 25, 25, 24}}) {
+    platform::MachineConfig config;
+    config.screen_rows = c.rows;
+    int bottom = 0;
+    const auto result = scripted::run(
+        [&] {
+          console::window(1, c.top, 80, c.bottom);
+          bottom = console::window_bottom();
+          console::text_background(1);
+          console::clear_window();
+        },
+        {}, config);
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, window rows " << c.top << "-" << c.bottom);
+    EXPECT_EQ(bottom, c.held_bottom);
+    const scripted::Screen& s = result.final_screen;
+    ASSERT_EQ(s.rows, c.rows);
+    const int first = c.top > c.rows ? 1 : c.top;
+    for (int row = 1; row <= c.rows; ++row)
+      EXPECT_EQ(s.attribute(row, 80), row >= first ? 0x17 : 0x07) << "row " << row;
+  }
 }
 
 struct ColourCase {

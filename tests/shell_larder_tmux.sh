@@ -55,22 +55,28 @@ position_of() {
 drive=C:
 output_options=()
 
-# Starts larder in a fresh copy of the examples. The pane first prints a
-# line of its own, so the shell's screen can be recognised afterwards; after
-# the program it writes down the terminal modes and then the exit code (last,
-# so the modes are in once the code is).
-start() {
-  local dir=$work/$1 term=${2:-$TERM_OF_TESTS}
+# Starts larder in a fresh copy of the examples (NAME [TERM [ROWS]]). The
+# pane first prints a line of its own, so the shell's screen can be
+# recognised afterwards; after the program it writes down the terminal modes
+# and then the exit code (last, so the modes are in once the code is). A
+# handler (not an ignore) of SIGINT keeps it alive after a Ctrl-C.
+launch() {
+  local dir=$work/$1 term=${2:-$TERM_OF_TESTS} rows=${3:-25}
   rm -rf "$dir"
   mkdir -p "$(dirname "$dir")"
   cp -r "$examples" "$dir"
   tm kill-server 2>/dev/null || true
   rm -f "$work/rc" "$work/stty"
-  tm new-session -d -s larder -x 80 -y 25 \
-    "cd '$dir'; echo 'shell screen before larder'; \
+  tm new-session -d -s larder -x 80 -y "$rows" \
+    "trap true INT; cd '$dir'; echo 'shell screen before larder'; \
      env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder' ${output_options[*]};
      status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
   tm set-option -t larder remain-on-exit on >/dev/null
+}
+
+# launch, then wait for the picker.
+start() {
+  launch "$@"
   wait_for "Select Qbook file by pressing Enter or by inputting the file name."
   wait_for "Press F1 to see a list of the sorting keys and features."
   wait_for "MEASURE.TXT"
@@ -201,6 +207,29 @@ grep -qF $'Pi\xc3\xb1a' "$work/options/ERRORS.TXT" || fail "ERRORS.TXT is not UT
 grep -qF $'Title: Pi\xa4a\r' "$work/options/TEXTONLY.TXT" || fail "TEXTONLY.TXT is not code page 437"
 output_options=()
 examples=$all_examples
+
+# In an 80 x 24 terminal (the default size of many terminal programs) the
+# screen has 24 rows, and the run is the same.
+start rows24 "$TERM_OF_TESTS" 24
+screen_has "too small" && fail "a notice in an 80 x 24 terminal"
+tm send-keys -t larder -l "SUPPERS.TXT"
+tm send-keys -t larder Enter
+finish rows24 SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT"
+
+# At 80 x 23 a notice asks for 80 x 25 and says how to leave; Ctrl-C leaves
+# with the terminal restored and nothing written.
+launch small "$TERM_OF_TESTS" 23
+wait_for "The terminal is too small: 80 x 23."
+screen_has "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
+screen_has "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
+tm send-keys -t larder C-c
+for ((tries = 100; tries > 0; tries--)); do
+  [ -s "$work/rc" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/rc" 2>/dev/null)" = 130 ] || fail "Ctrl-C at the notice did not end the program"
+screen_has "shell screen before larder" || fail "the shell's screen did not come back"
+[ "$(ls "$work/small")" = "$(ls "$examples")" ] || fail "files written at the notice: $(ls "$work/small")"
 
 # On a terminal without an alternate screen, what stays on it after the end
 # is the program's last screen: cleared, white on black.

@@ -13,6 +13,7 @@
 #             a terminal that goes away ends the probe
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
 #   small     a terminal below 80 x 25 shows a notice until enlarged
+#   rows24    an 80 x 24 terminal gets a screen of 24 rows, kept when resized
 #   none      without any terminal the probe says so and ends (no tmux needed)
 # Exit 77 means skipped.
 set -euo pipefail
@@ -54,13 +55,15 @@ wait_until() {
   return 1
 }
 
-# start [WIDTH HEIGHT LOCALE MODE]: a fresh tmux server whose pane runs the
-# probe through a shell that then writes down the probe's exit status and
+# start [WIDTH HEIGHT LOCALE MODE TYPE]: a fresh tmux server whose pane runs
+# the probe through a shell that then writes down the probe's exit status and
 # the terminal modes it left. MODE "jobs" runs it under job control, so
 # that Ctrl-Z can stop it; the shell resumes it once $work/go exists. The
 # status file is written last, so the terminal modes are in once it appears.
+# TYPE is the terminal type the probe is told (TERM), tmux's own by default.
 start() {
-  local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain}
+  local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain} type=${5:-}
+  local term=${type:+TERM=$type}
   if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"
     exit 77
@@ -71,7 +74,7 @@ start() {
     echo '#!/usr/bin/env bash'
     if [ "$mode" = jobs ]; then
       echo "set -m"
-      echo "LANG=$locale LC_ALL=$locale '$probe'"
+      echo "$term LANG=$locale LC_ALL=$locale '$probe'"
       echo "status=\$?; stty -a >'$work/stty'; echo \$status >'$work/stopped'"
       echo "until [ -e '$work/go' ]; do sleep 0.05; done"
       echo "fg"
@@ -80,7 +83,7 @@ start() {
       echo "trap true INT"
       # A recorded pane starts the probe once the recording runs.
       [ "$mode" = recorded ] && echo "until [ -e '$work/recording' ]; do sleep 0.05; done"
-      echo "LANG=$locale LC_ALL=$locale '$probe'"
+      echo "$term LANG=$locale LC_ALL=$locale '$probe'"
     fi
     echo "status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'"
     echo "exec sleep 600"
@@ -352,6 +355,7 @@ check_small() {
   start 70 20
   wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
   screen | grep -qF "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
+  screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
   # A key typed meanwhile waits until the screen can be seen; the mouse is
   # not followed.
   tm send-keys -t probe F2
@@ -379,6 +383,31 @@ check_small() {
   echo "PASS: small terminal"
 }
 
+check_rows24() {
+  start 80 24
+  started
+  screen | grep -q "too small" && fail "a notice in an 80 x 24 terminal"
+  [ "$(line 23)" = "Probe pid $pid. Ctrl-X ends." ] || fail "the probe's screen is not shown whole"
+  # The pointer starts in the middle of 24 rows and is held at the 24th.
+  wait_until "[ \"\$(line 19)\" = 'Mouse 1: column 40 row 12 buttons 0 presses 0 0' ]" 3 ||
+    fail "the pointer's first place: $(line 19)"
+  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;10;24M'
+  wait_until "[ \"\$(line 19)\" = 'Mouse 2: column 40 row 23 buttons 0 presses 0 0' ]" 3 ||
+    fail "the pointer's last row: $(line 19)"
+  # The size the probe started with is kept: a notice below it, and a screen
+  # of 24 rows in a larger terminal.
+  tm resize-window -t probe -x 80 -y 23
+  wait_until "screen | grep -qF 'The terminal is too small: 80 x 23.'" || fail "no notice at 80 x 23"
+  screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
+  screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
+  tm resize-window -t probe -x 90 -y 30
+  wait_until "[ \"\$(line 23)\" = 'Probe pid $pid. Ctrl-X ends.' ]" || fail "no repaint at 90 x 30"
+  [ -z "$(screen | sed -n '24,30p' | tr -d ' ')" ] || fail "the screen reaches beyond 24 rows"
+  tm send-keys -t probe C-c
+  expect_restored 130
+  echo "PASS: 24 rows"
+}
+
 check_none() {
   local status=0
   timeout 10 setsid -w "$probe" </dev/null >"$work/out" 2>"$work/err" || status=$?
@@ -403,7 +432,9 @@ check_none() {
 }
 
 case $check in
-glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | none) "check_$check" ;;
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | none)
+  "check_$check"
+  ;;
 *)
   echo "unknown check: $check"
   exit 2

@@ -20,6 +20,10 @@ bool write_all(int fd, std::string_view text) {
 }
 } // namespace
 
+int screen_rows() {
+  return 25;
+}
+
 void present(const std::uint8_t*, int, const CursorState&) {}
 
 // There is no keyboard: waiting for input ends the program as the end of its

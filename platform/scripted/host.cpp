@@ -66,6 +66,11 @@ namespace host {
 using scripted::Step;
 using namespace scripted::backend;
 
+// Tests choose the rows in the machine's configuration.
+int screen_rows() {
+  return 25;
+}
+
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
   scripted::Screen& shown = state().shown;
   shown.rows = rows;

@@ -206,13 +206,14 @@ void background() {
 
 void show_notice(int rows) {
   werase(stdscr);
-  const std::string lines[2] = {
+  const std::array<std::string, 3> lines = {
       "The terminal is too small: " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-      "Please enlarge it to " + std::to_string(columns) + " x " + std::to_string(rows) + "."};
-  for (int i = 0; i < 2; ++i) {
-    const int length = static_cast<int>(lines[i].size());
-    const int row = std::max(0, LINES / 2 - 1 + i);
-    mvwaddnstr(stdscr, row, std::max(0, (COLS - length) / 2), lines[i].c_str(), COLS);
+      "Please enlarge it to " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
+      "Or press Ctrl-C to leave."};
+  int row = std::max(0, LINES / 2 - 1);
+  for (const std::string& line : lines) {
+    const int length = static_cast<int>(line.size());
+    mvwaddnstr(stdscr, row++, std::max(0, (COLS - length) / 2), line.c_str(), COLS);
   }
   set_cursor_visibility(CursorStyle::hidden);
   wnoutrefresh(stdscr);
@@ -277,6 +278,17 @@ bool open_terminal() {
   return false;
 }
 
+// The size of the controlling terminal, or of standard output when that is
+// one; false when there is none.
+bool terminal_size(winsize& size) {
+  int fd = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  const bool own = fd >= 0;
+  if (!own) fd = 1;
+  const bool known = ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0;
+  if (own) close(fd);
+  return known;
+}
+
 void close_terminal() {
   if (d.screen) delscreen(d.screen);
   d.screen = nullptr;
@@ -297,6 +309,14 @@ QuietSignals::QuietSignals() {
 
 QuietSignals::~QuietSignals() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+int screen_rows() {
+  static const int rows = [] {
+    winsize size{};
+    return terminal_size(size) && size.ws_row == 24 && size.ws_col >= columns ? 24 : 25;
+  }();
+  return rows;
 }
 
 bool start() {

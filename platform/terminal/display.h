@@ -27,6 +27,11 @@ struct QuietSignals {
   QuietSignals& operator=(const QuietSignals&) = delete;
 };
 
+// The rows of the text screen, fixed at the first call: 24 when the terminal
+// then has exactly 24 rows and at least 80 columns, else 25 (also without a
+// terminal). A terminal resized later keeps the screen it started with.
+int screen_rows();
+
 // Sets the terminal up on the first call; false when there is none (no
 // controlling terminal, or a terminal type that cannot address the cursor).
 bool start();

@@ -196,6 +196,10 @@ bool write_all(int fd, std::string_view text) {
 
 } // namespace
 
+int screen_rows() {
+  return terminal::display::screen_rows();
+}
+
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
   prepare();
   if (!terminal::display::start()) return;
