@@ -14,6 +14,8 @@
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
 #   small     a terminal below 80 x 25 shows a notice until enlarged
 #   rows24    an 80 x 24 terminal gets a screen of 24 rows, kept when resized
+#   colours   every cell is sent in its own colours, black ones too, also to
+#             a terminal type that would let curses erase in colour
 #   none      without any terminal the probe says so and ends (no tmux needed)
 # Exit 77 means skipped.
 set -euo pipefail
@@ -408,6 +410,40 @@ check_rows24() {
   echo "PASS: 24 rows"
 }
 
+# Every cell of the terminal carries a background colour of its own: the
+# capture of each row (taken alone, so no colour carries over from the row
+# before) sets a background before its first cell and after every reset of
+# the attributes, and never the default background.
+expect_every_cell_coloured() {
+  local rows=$1 row text
+  for ((row = 0; row < rows; row++)); do
+    text=$(tm capture-pane -p -e -N -S "$row" -E "$row" -t probe)
+    perl -e '
+      $_ = shift;
+      s/^(\e\[[0-9;]*m)*\e\[4[0-7]m// or exit 1;  # the first cell has a background
+      s/\e\[0m(\e\[[0-9;]*m)*\e\[4[0-7]m//g;     # and so has every cell after a reset
+      exit(/\e\[(0|49)m/ ? 1 : 0);' "$text" ||
+      fail "row $((row + 1)) has cells in the default colours: $(cat -v <<<"$text" | cut -c1-100)"
+  done
+  return 0
+}
+
+check_colours() {
+  local type
+  for type in "" xterm-256color screen; do
+    start 80 25 C.UTF-8 plain "$type"
+    started
+    expect_every_cell_coloured 25
+    tm send-keys -t probe C-x
+    expect_restored 0
+  done
+  # The part of a larger terminal beside and below the screen is black too.
+  start 90 30 C.UTF-8 plain xterm-256color
+  started
+  expect_every_cell_coloured 30
+  echo "PASS: colours"
+}
+
 check_none() {
   local status=0
   timeout 10 setsid -w "$probe" </dev/null >"$work/out" 2>"$work/err" || status=$?
@@ -432,7 +468,7 @@ check_none() {
 }
 
 case $check in
-glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | none)
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | colours | none)
   "check_$check"
   ;;
 *)

@@ -32,6 +32,12 @@ constexpr int escape_delay_ms = 25;
 constexpr const char* modes_on = "\033[?1003h\033[?1006h\033[?1036s\033[?1036h";
 constexpr const char* modes_off = "\033[?1036r\033[?1006l\033[?1003l";
 
+// Every cell is marked protected (an attribute terminals do not show), so
+// that curses writes each one: blank runs it would otherwise erase (ED, EL,
+// ECH) with their colours set, which some terminals, and tmux's record of its
+// panes, keep in the terminal's default colours, light on a light theme.
+constexpr attr_t written_cell = A_PROTECT;
+
 enum class State { not_started, running, unavailable };
 enum class CursorStyle { unknown, hidden, underline, block };
 
@@ -175,7 +181,7 @@ void put_cell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
   cell_style(attribute, attrs, pair);
   const wchar_t text[2] = {g.character, L'\0'};
   cchar_t cell;
-  setcchar(&cell, text, attrs | g.extra, pair, nullptr);
+  setcchar(&cell, text, attrs | g.extra | written_cell, pair, nullptr);
   mvwadd_wch(stdscr, row, column, &cell);
 }
 
@@ -200,7 +206,7 @@ void background() {
   short pair;
   cell_style(0x07, attrs, pair);
   cchar_t blank;
-  setcchar(&blank, L" ", attrs, pair, nullptr);
+  setcchar(&blank, L" ", attrs | written_cell, pair, nullptr);
   wbkgrndset(stdscr, &blank);
 }
 
