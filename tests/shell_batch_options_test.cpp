@@ -55,6 +55,7 @@ TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
       {{"--quiet", "IN.TXT", "OUT.MMF"}, "unknown option --quiet"},
       {{"IN.TXT", "OUT.MMF", "--charset=utf-8"},
        "options come before the file names: --charset=utf-8"},
+      {{"IN.TXT", "--end-line=short"}, "options come before the file names: --end-line=short"},
       {{"--help", "OUT.MMF", "MORE"}, "--help stands alone"},
       {{"--end-line=short", "--version"}, "--version stands alone"},
       {{"--version=2"}, "--version takes no value"},

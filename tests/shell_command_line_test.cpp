@@ -46,13 +46,12 @@ TEST(CommandLine, ReadsTheOptionsBeforeTheNames) {
        EndLine::long_dashes,
        Charset::cp437,
        {}},
-      // After the first name, and after "--", everything is a name.
-      {{"A", "--end-line=short"}, EndLine::long_dashes, Charset::cp437, {"A", "--end-line=short"}},
-      {{"--charset=utf-8", "--", "--help", "-"},
+      // After "--" everything is a name; a single dash starts a name.
+      {{"--charset=utf-8", "--", "--help", "--x"},
        EndLine::long_dashes,
        Charset::utf8,
-       {"--help", "-"}},
-      {{"-x", "--charset=utf-8"}, EndLine::long_dashes, Charset::cp437, {"-x", "--charset=utf-8"}},
+       {"--help", "--x"}},
+      {{"-x", "-"}, EndLine::long_dashes, Charset::cp437, {"-x", "-"}},
   };
   for (const Case& c : cases) {
     const CommandLine line = read(c.arguments);
@@ -81,6 +80,8 @@ TEST(CommandLine, NamesWhatIsWrong) {
        "--charset=utf-8"},
       {{"--charset", "A", "B"}, "--charset needs a value: --charset=cp437 or --charset=utf-8"},
       {{"--help=yes"}, "--help takes no value"},
+      {{"A", "--end-line=short"}, "options come before the file names: --end-line=short"},
+      {{"--charset=utf-8", "A", "B", "--x"}, "options come before the file names: --x"},
       {{"--help", "A"}, "--help stands alone"},
       {{"--charset=utf-8", "--version"}, "--version stands alone"},
   };

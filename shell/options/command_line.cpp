@@ -78,9 +78,11 @@ constexpr std::string_view option_help_lines[] = {
 CommandLine read_command_line(int argc, const char* const* argv) {
   CommandLine line;
   int at = 1;
+  bool ended_by_dashes = false;
   for (; at < argc && line.error.empty(); ++at) {
     const std::string_view argument = argv[at];
     if (argument == "--") {
+      ended_by_dashes = true;
       ++at;
       break;
     }
@@ -88,7 +90,14 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     line.error = take_option(argument, line);
   }
   if (!line.error.empty()) return line;
-  for (; at < argc; ++at) line.names.emplace_back(argv[at]);
+  // An option after a name would otherwise become a file of that name.
+  for (; at < argc; ++at) {
+    if (!ended_by_dashes && std::string_view(argv[at]).starts_with("--")) {
+      line.error = "options come before the file names: " + std::string(argv[at]);
+      return line;
+    }
+    line.names.emplace_back(argv[at]);
+  }
   if (line.request != CommandLine::Request::run && argc != 2)
     line.error = line.request == CommandLine::Request::help ? "--help stands alone"
                                                             : "--version stands alone";

@@ -1,6 +1,7 @@
 // The command lines of larder and larder-batch: the options come first, in
-// the form --name=value, then the file names; "--" ends the options, so that
-// a file name may start with "--". --help and --version stand alone.
+// the form --name=value, then the file names; an option after a name is an
+// error. "--" ends the options, so that a file name may start with "--".
+// --help and --version stand alone.
 //
 // The output options: --end-line=long|short and --charset=cp437|utf-8 (see
 // convert/output_options.h). Help, version and usage errors are written

@@ -32,14 +32,6 @@ constexpr std::string_view usage_line = "usage: larder-batch [OPTION]... INPUT E
   show_and_leave(lines);
 }
 
-// Not two names: the usage line, and a word for an option given after them.
-[[noreturn]] void wrong_names(const std::vector<std::string>& names) {
-  for (std::size_t i = 2; i < names.size(); ++i)
-    if (names[i].starts_with("--"))
-      usage_error(program, "options come before the file names: " + names[i], usage_line);
-  usage_error(program, "", usage_line);
-}
-
 // A name longer than the field that holds it would be cut and then name
 // another file.
 bool fits(std::string_view name) {
@@ -55,7 +47,7 @@ void run_batch(int argc, char** argv) {
   if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
   if (command_line.request == CommandLine::Request::help) show_help();
   if (command_line.request == CommandLine::Request::version) show_version(program);
-  if (command_line.names.size() != 2) wrong_names(command_line.names);
+  if (command_line.names.size() != 2) usage_error(program, "", usage_line);
   const std::string input = platform::from_host_text(command_line.names[0]),
                     output = platform::from_host_text(command_line.names[1]);
   if (!fits(input) || !fits(output))
