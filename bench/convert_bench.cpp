@@ -1,26 +1,22 @@
-// Benchmark of the recipe converter.
+// Benchmark of the recipe converter against its I/O floor.
 //
-//   bench_convert [--dir DIR] [--keep] [SIZE_MB ...]     (sizes default to 10 200)
+//   bench_convert [--dir DIR] [--keep] [SIZE_MB ...]     (sizes default to 5 200)
 //
 // For each size it generates, in DIR (default /tmp/larder-bench), a
 // deterministic QBook export file of that many megabytes (10^6 bytes) with a
-// realistic mix of recipe shapes, and a measure table; then it measures, in a
-// fresh child process per size so that the peaks of memory are comparable:
-// a plain line-by-line read of the file with the run time's text-file reader,
-// the whole conversion (each the best of three runs), and the process's peak
-// resident memory.
+// realistic mix of recipe shapes, and a measure table. Then it runs, five
+// times each and by turns, the batch converter on it and the floor program
+// (bench_convert_floor: read, cut lines to 80 columns, write them with CR LF
+// through 1 MiB buffers, into the same directory), each a process of its
+// own, and prints the medians of their wall-clock times, their speeds in MB/s
+// of input, their peak resident memory and the ratio of the times.
 #include "bench/export_generator.h"
-#include "convert/convert.h"
-#include "platform/console.h"
-#include "platform/machine.h"
-#include "platform/text_file.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -34,106 +30,74 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---------------------------------------------------------------- measurement
+constexpr int runs = 5;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+struct Run {
+  double seconds = 0;
+  long peak_rss_kib = 0;
+};
 
-long peak_rss_kib() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  char line[256];
-  long kib = -1;
-  while (status && std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-  if (status) std::fclose(status);
-  if (kib < 0) { // no /proc: the kernel's own count
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    kib = usage.ru_maxrss;
-  }
-  return kib;
-}
-
-double plain_read_seconds() {
-  platform::TextFile file;
-  if (platform::open_read(file, "INPUT.TXT") != 0) std::exit(1);
+// Runs the program in dir with standard output to /dev/null.
+Run run_program(const fs::path& dir, const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
-  platform::Str<80> line;
-  std::uint64_t lengths = 0;
-  while (!platform::at_eof(file)) {
-    platform::read_line(file, line);
-    lengths += line.len;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
   }
-  const double seconds = seconds_since(start);
-  platform::close(file);
-  if (lengths == 0) std::exit(1);
-  return seconds;
-}
-
-// The conversion as the batch converter runs it, with its console lines sent
-// to /dev/null.
-double conversion_seconds() {
-  platform::reset_machine();
-  platform::console::use_standard_output();
-  const int saved_stdout = dup(1);
-  const int null = ::open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  const auto start = std::chrono::steady_clock::now();
-  convert::RunFiles files;
-  if (platform::open_write(files.two_column, "QB2COL.TXT") != platform::io_ok ||
-      platform::open_write(files.export_file, "OUT.MMF") != platform::io_ok ||
-      platform::open_read(files.measure, "MEASURE.TXT") != platform::io_ok ||
-      platform::open_read(files.input, "INPUT.TXT") != platform::io_ok)
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Run run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peak_rss_kib = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", arguments[0].c_str(), status);
     std::exit(1);
-  convert::convert_recipes(files);
-  for (platform::TextFile* file :
-       {&files.input, &files.export_file, &files.measure, &files.two_column})
-    platform::close(*file);
-  for (convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
-    if (side_file->opened) platform::close(side_file->file);
-  platform::console::flush();
-  const double seconds = seconds_since(start);
-  dup2(saved_stdout, 1);
-  ::close(saved_stdout);
-  ::close(null);
-  return seconds;
+  }
+  return run;
 }
 
-constexpr int runs = 3;
+// The median of each measure over the runs.
+Run median(std::vector<Run> all) {
+  const auto middle = all.begin() + static_cast<long>(all.size() / 2);
+  std::nth_element(all.begin(), middle, all.end(),
+                   [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+  Run m;
+  m.seconds = middle->seconds;
+  std::nth_element(all.begin(), middle, all.end(),
+                   [](const Run& a, const Run& b) { return a.peak_rss_kib < b.peak_rss_kib; });
+  m.peak_rss_kib = middle->peak_rss_kib;
+  return m;
+}
 
-// One size, in this process: prints one line of results.
-int run_one(const fs::path& dir, int megabytes) {
-  if (chdir(dir.c_str()) != 0) return 1;
-  const double bytes = static_cast<double>(fs::file_size("INPUT.TXT"));
-  // The best of a few runs, as other work on the machine only slows a run.
-  plain_read_seconds(); // brings the file into the page cache
-  double read_s = plain_read_seconds(), convert_s = conversion_seconds();
-  for (int run = 1; run < runs; ++run) {
-    read_s = std::min(read_s, plain_read_seconds());
-    convert_s = std::min(convert_s, conversion_seconds());
+void measure(const fs::path& dir, int megabytes) {
+  const double mb = static_cast<double>(fs::file_size(dir / "INPUT.TXT")) / 1e6;
+  std::vector<Run> floor_runs, converter_runs;
+  run_program(dir, {CONVERT_FLOOR, "INPUT.TXT", "FLOOR.TXT"}); // brings the file into the cache
+  for (int i = 0; i < runs; ++i) {
+    floor_runs.push_back(run_program(dir, {CONVERT_FLOOR, "INPUT.TXT", "FLOOR.TXT"}));
+    converter_runs.push_back(run_program(dir, {LARDER_BATCH, "INPUT.TXT", "OUT.MMF"}));
   }
-  const double mb = bytes / 1e6;
-  auto size_of = [](const char* name) {
-    std::error_code ec;
-    const auto n = fs::file_size(name, ec);
-    return ec ? 0.0 : static_cast<double>(n) / 1e6;
-  };
-  std::printf("%6d MB  read %8.1f MB/s  convert %7.1f MB/s  ratio %5.2f  peak RSS %6ld KiB"
-              "  (export %.1f MB, QB2COL %.1f, TEXTONLY %.1f, TOOLONG %.1f, ERRORS %.2f)\n",
-              megabytes, mb / read_s, mb / convert_s, convert_s / read_s, peak_rss_kib(),
-              size_of("OUT.MMF"), size_of("QB2COL.TXT"), size_of("TEXTONLY.TXT"),
-              size_of("TOOLONG.TXT"), size_of("ERRORS.TXT"));
+  const Run floor = median(floor_runs), converter = median(converter_runs);
+  std::printf("%5d MB   converter %7.3f s %7.1f MB/s %7ld KiB   floor %7.3f s %7.1f MB/s %7ld KiB"
+              "   ratio %5.2f\n",
+              megabytes, converter.seconds, mb / converter.seconds, converter.peak_rss_kib,
+              floor.seconds, mb / floor.seconds, floor.peak_rss_kib,
+              converter.seconds / floor.seconds);
   std::fflush(stdout);
-  return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string_view(argv[1]) == "--run")
-    return run_one(argv[2], std::atoi(argv[3]));
-
   fs::path base = "/tmp/larder-bench";
   bool keep = false;
   std::vector<int> sizes;
@@ -150,30 +114,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (sizes.empty()) sizes = {10, 200};
+  if (sizes.empty()) sizes = {5, 200};
 
-  int failures = 0;
+  std::printf("medians of %d runs; MB/s of input\n", runs);
   for (const int megabytes : sizes) {
     const fs::path dir = base / (std::to_string(megabytes) + "mb");
     fs::remove_all(dir);
     fs::create_directories(dir);
     bench::generate_export(dir / "INPUT.TXT", static_cast<std::uint64_t>(megabytes) * 1000000);
     bench::generate_measure_table(dir / "MEASURE.TXT");
-    // A fresh process per size, so that its peak memory is its own.
-    const pid_t child = fork();
-    if (child == 0) {
-      const std::string size_text = std::to_string(megabytes);
-      execl("/proc/self/exe", argv[0], "--run", dir.c_str(), size_text.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "measuring %d MB failed (status %d)\n", megabytes, status);
-      ++failures;
-    }
+    measure(dir, megabytes);
     if (!keep) fs::remove_all(dir);
   }
-  return failures == 0 ? 0 : 1;
+  return 0;
 }
