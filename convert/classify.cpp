@@ -3,6 +3,9 @@
 #include "convert/strings.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <array>
 #include <string_view>
 
@@ -50,9 +53,9 @@ template <ClassPattern pattern> void separate_glued_unit(LineWork& line) {
   line.line_length = static_cast<std::int16_t>(std::min(line.line_length + 1, line_width));
 }
 
-// The rows of the range rewrite, in the order they are applied.
+// The rows of the range rewrite, in the order they are applied; their
+// patterns are found by record_positions.
 struct RangeRow {
-  int (*find)(const LineWork&);
   std::int16_t LinePatterns::*position;
   bool at_first_digit; // the range must start at the line's first digit
   int offset;          // the dash blanked is at position + offset
@@ -60,18 +63,35 @@ struct RangeRow {
 };
 
 constexpr RangeRow range_rows[] = {
-    {&find_pattern<"132">, &LinePatterns::pos_132, false, 1, 0},
-    {&find_pattern<"131610">, &LinePatterns::pos_131610, true, 1, 0},
-    {&find_pattern<"1310">, &LinePatterns::pos_1310, true, 1, 7},
-    {&find_pattern<"103010">, &LinePatterns::pos_103010, true, 2, 7},
-    {&find_pattern<"161310">, &LinePatterns::pos_161310, true, 3, 7},
-    {&find_pattern<"16131610">, &LinePatterns::pos_16131610, true, 3, 5},
-    {&find_pattern<"16103010">, &LinePatterns::pos_16103010, true, 4, 7},
-    {&find_pattern<"1610301610">, &LinePatterns::pos_1610301610, true, 4, 5},
+    {&LinePatterns::pos_132, false, 1, 0},     {&LinePatterns::pos_131610, true, 1, 0},
+    {&LinePatterns::pos_1310, true, 1, 7},     {&LinePatterns::pos_103010, true, 2, 7},
+    {&LinePatterns::pos_161310, true, 3, 7},   {&LinePatterns::pos_16131610, true, 3, 5},
+    {&LinePatterns::pos_16103010, true, 4, 7}, {&LinePatterns::pos_1610301610, true, 4, 5},
 };
 
 template <ClassPattern pattern> std::int16_t find(const LineWork& line) {
   return static_cast<std::int16_t>(find_pattern<pattern>(line));
+}
+
+// The columns of an 80-column signature that hold the code: columns 1 to 64
+// in the low word, 65 to 80 in the high one.
+ColumnMask columns_holding(const Str<80>& signature, char code) {
+  std::uint64_t low = 0, high = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(code);
+  const auto hits = [&](int at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(signature.data + at));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))));
+  };
+  low = hits(0) | hits(16) << 16 | hits(32) << 32 | hits(48) << 48;
+  high = hits(64);
+#else
+  for (int at = 0; at < 64; ++at) low |= std::uint64_t{signature.data[at] == code} << at;
+  for (int at = 64; at < line_width; ++at)
+    high |= std::uint64_t{signature.data[at] == code} << (at - 64);
+#endif
+  return ColumnMask{high} << 64 | low;
 }
 
 // Calls visit(column) for every column of the set, lowest first.
@@ -99,10 +119,19 @@ void record_positions(const LineWork& line, LinePatterns& patterns) {
   patterns.first_word_end = find<"20">(line);
   patterns.first_letter = find<"2">(line);
   patterns.pos_3333333333 = find<"3333333333">(line);
-  if (line.class_columns[class_index(class_digit)] == 0) return; // every other pattern has one
+  // Every other pattern holds a digit and a dash.
+  if (line.class_columns[class_index(class_digit)] == 0 ||
+      line.class_columns[class_index(class_dash)] == 0)
+    return;
   patterns.pos_10302 = find<"10302">(line);
-  for (const RangeRow& row : range_rows)
-    patterns.*row.position = static_cast<std::int16_t>(row.find(line));
+  patterns.pos_132 = find<"132">(line);
+  patterns.pos_131610 = find<"131610">(line);
+  patterns.pos_1310 = find<"1310">(line);
+  patterns.pos_103010 = find<"103010">(line);
+  patterns.pos_161310 = find<"161310">(line);
+  patterns.pos_16131610 = find<"16131610">(line);
+  patterns.pos_16103010 = find<"16103010">(line);
+  patterns.pos_1610301610 = find<"1610301610">(line);
   patterns.pos_1030101610 = find<"1030101610">(line);
 }
 
@@ -169,24 +198,20 @@ const std::array<char, 256> class_table = [] {
 
 } // namespace
 
-Str<80> blank_signature() {
-  return repeated<80>(' ', line_width);
+const Str<80>& blank_signature() {
+  static const Str<80> blanks = repeated<80>(' ', line_width);
+  return blanks;
 }
 
 void classify_line(LineWork& line) {
-  line.signature = blank_signature();
+  Str<80>& signature = line.signature;
+  signature = blank_signature();
   const int length = std::min<int>(line.line_length, line.raw_line.length());
-  // The masks are built in two 64-column halves, so each column is one shift.
-  std::uint64_t low[8] = {}, high[8] = {};
-  for (int i = 0; i < length; ++i) {
-    const char code = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
-    line.signature.data[i] = code;
-    if (i < 64)
-      low[class_index(code)] |= std::uint64_t{1} << i;
-    else
-      high[class_index(code)] |= std::uint64_t{1} << (i - 64);
-  }
-  for (int k = 0; k < 8; ++k) line.class_columns[k] = ColumnMask{high[k]} << 64 | low[k];
+  for (int i = 0; i < length; ++i)
+    signature.data[i] = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
+  for (const char code :
+       {class_blank, class_digit, class_letter, class_dash, class_point, class_slash, class_other})
+    line.class_columns[class_index(code)] = columns_holding(signature, code);
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {

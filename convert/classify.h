@@ -62,9 +62,10 @@ template <std::size_t N> struct ClassPattern {
 // signature, 0 when there is none; read from the class columns.
 template <ClassPattern pattern> constexpr int find_pattern(const LineWork& line) {
   ColumnMask starts = all_columns;
-  for (std::size_t i = 0; i < pattern.size; ++i)
+  for (std::size_t i = 0; i < pattern.size; ++i) {
     starts &= line.class_columns[pattern.codes[i] - '0'] >> i;
-  if (starts == 0) return 0;
+    if (starts == 0) return 0;
+  }
   const auto low = static_cast<std::uint64_t>(starts);
   return low != 0 ? std::countr_zero(low) + 1
                   : std::countr_zero(static_cast<std::uint64_t>(starts >> 64)) + 65;
@@ -98,7 +99,7 @@ struct LinePatterns {
 char class_of(char c);
 
 // A signature of 80 spaces, as every body line starts from.
-Str<80> blank_signature();
+const Str<80>& blank_signature();
 
 // Fills the signature from raw_line and line_length, starting from 80 spaces.
 void classify_line(LineWork& line);
