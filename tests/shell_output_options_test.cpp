@@ -34,18 +34,25 @@ protected:
   }
 };
 
-TEST_F(OutputOptions, AShortEndLineEndsEveryRecordAndChangesNothingElse) {
-  const Lines input = test_support::worked_recipe();
+// The worked example, twice, under a title with an e acute and an n tilde:
+// each option changes only its own part of the records.
+TEST_F(OutputOptions, TheWorkedExampleWithEachOption) {
+  Lines input = test_support::worked_recipe();
+  input[1] = "Title: Apple Pie Caf\x82 Jalape\xA4o";
   Lines two_records = input;
   two_records.insert(two_records.end(), input.begin(), input.end());
+  const std::string long_end(80, '-'),
+      cp437_title = "     Title: Apple Pie Caf\x82 Jalape\xA4o",
+      utf8_title = "     Title: Apple Pie Caf\xC3\xA9 Jalape\xC3\xB1o";
   struct Case {
     std::vector<std::string> options;
-    std::string end_line;
+    std::string end_line, title_line;
   } cases[] = {
-      {{}, std::string(80, '-')},
-      {{"--end-line=long"}, std::string(80, '-')},
-      {{"--end-line=short"}, "-----"},
-      {{"--charset=utf-8", "--end-line=short"}, "-----"},
+      {{}, long_end, cp437_title},
+      {{"--end-line=long", "--charset=cp437"}, long_end, cp437_title},
+      {{"--end-line=short"}, "-----", cp437_title},
+      {{"--charset=utf-8"}, long_end, utf8_title},
+      {{"--charset=utf-8", "--end-line=short"}, "-----", utf8_title},
   };
   for (const Case& c : cases) {
     write("MEASURE.TXT", crlf(test_support::worked_measures()));
@@ -59,10 +66,12 @@ TEST_F(OutputOptions, AShortEndLineEndsEveryRecordAndChangesNothingElse) {
     Lines expected;
     for (const int number : {1, 2}) {
       Lines record = test_support::worked_record(number);
+      ASSERT_EQ(record[2], "     Title: Apple Pie");
+      record[2] = c.title_line;
       record.back() = c.end_line;
       expected.insert(expected.end(), record.begin(), record.end());
     }
-    EXPECT_EQ(read("OUT.MMF"), crlf(expected)) << c.end_line;
+    EXPECT_EQ(read("OUT.MMF"), crlf(expected)) << c.end_line << c.title_line;
     take_files();
   }
 }
