@@ -137,10 +137,10 @@ int main(int argc, char** argv) {
   Str<255> current;
   platform::get_current_dir(0, current);
   state.start_dir = current;
-  state.spec = "*.*";
+  state.pattern = "*.*";
   state.long_shown = true;
   state.columns = 1;
-  split_spec();
+  split_pattern();
   compute_geometry();
 
   std::printf("\n%d files, long format, %d rows, information panel\n", files, state.page_rows);

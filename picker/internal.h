@@ -29,7 +29,7 @@ constexpr int max_entries = 32767;
 
 // The working state of one pick_file call.
 struct PickerState {
-  Str<80> spec;      // the mask or path last given
+  Str<80> pattern;   // the mask or path last given
   Str<80> start_dir; // current directory when the call began, no final '\' but at a root
   Str<80> dir_path;  // directory being listed, always ending in '\'
   Str<80> mask;      // file mask of the file pass
@@ -115,8 +115,8 @@ void move_key(std::uint8_t code);
 void toggle_format();
 void toggle_zoom();
 
-// Specifications, paths and listings.
-void split_spec();
+// Patterns, paths and listings.
+void split_pattern();
 Str<80> add_backslash(std::string_view path);
 Str<80> strip_backslash(std::string_view path);
 Str<80> parent_path(std::string_view path);

@@ -1,4 +1,4 @@
-// The picker's outside: start-up, pick_file, the key loop, specifications and
+// The picker's outside: start-up, pick_file, the key loop, patterns and
 // paths, listings, and choosing an entry.
 #include "picker/internal.h"
 #include "platform/pc.h"
@@ -151,7 +151,7 @@ void picker_init() {
 
 Str<80> pick_file(std::string_view mask, std::int16_t& status) {
   state = PickerState{};
-  state.spec = mask;
+  state.pattern = mask;
   state.picker_mark = platform::heap_mark();
   out_of_memory = false;
   state.long_shown = settings.long_format != 0;
@@ -180,7 +180,7 @@ Str<80> pick_file(std::string_view mask, std::int16_t& status) {
   state.start_dir = current_dir;
 
   status = pick_ok;
-  split_spec();
+  split_pattern();
   compute_geometry();
   state.normal_bottom = state.box_bottom;
   load_listing();
@@ -299,25 +299,25 @@ void error_tone() {
   platform::no_sound();
 }
 
-void split_spec() {
-  const std::string_view spec = state.spec.view();
-  const int b = screen::last_pos('\\', spec);
-  const int a = pos(":", spec);
-  const int length = state.spec.length();
+void split_pattern() {
+  const std::string_view pattern = state.pattern.view();
+  const int b = screen::last_pos('\\', pattern);
+  const int a = pos(":", pattern);
+  const int length = state.pattern.length();
   if (b == 0 && a == 0) {
-    state.mask = spec;
+    state.mask = pattern;
     state.dir_path = add_backslash(state.start_dir);
   } else if (b == length) {
     state.mask = "*.*";
-    state.dir_path = full_dir_path(spec);
+    state.dir_path = full_dir_path(pattern);
   } else if (b == 0 && a == 2) {
-    state.mask = copy(spec, 3, length);
+    state.mask = copy(pattern, 3, length);
     // A drive alone lists all of its current directory.
     if (state.mask.empty()) state.mask = "*.*";
-    if (!drive_dir(spec[0], state.dir_path)) state.dir_path = add_backslash(state.start_dir);
+    if (!drive_dir(pattern[0], state.dir_path)) state.dir_path = add_backslash(state.start_dir);
   } else {
-    state.mask = copy(spec, b + 1, 12);
-    state.dir_path = full_dir_path(copy(spec, 1, b));
+    state.mask = copy(pattern, b + 1, 12);
+    state.dir_path = full_dir_path(copy(pattern, 1, b));
   }
 }
 

@@ -41,8 +41,8 @@ Typed take_typed_name(Str<80> typed) {
   if (typed.view().back() == ':') typed += "*.*";
   const std::string_view text = typed.view();
   if (has_wildcard(text) || text.back() == '\\') {
-    state.spec = typed;
-    split_spec();
+    state.pattern = typed;
+    split_pattern();
     new_listing();
     return Typed::listed;
   }
@@ -62,8 +62,8 @@ void ask_directory() {
   text += state.mask;
   if (!edit_in_box("  Directory of Files  ", text)) return;
   if (screen::last_edit_key() == screen::key_esc) return;
-  state.spec = text;
-  split_spec();
+  state.pattern = text;
+  split_pattern();
   new_listing();
   if (state.count == 0) {
     error_tone();

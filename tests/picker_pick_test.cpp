@@ -251,7 +251,7 @@ TEST_F(PickTest, MaskArgumentForms) {
   const std::string parent = dos_dir().substr(0, dos_dir().size() - 5);
   within_machine([&] {
     const struct {
-      const char* spec;
+      const char* pattern;
       std::string dir_path, mask;
     } cases[] = {
         {"*.*", dos_dir(), "*.*"},
@@ -273,9 +273,9 @@ TEST_F(PickTest, MaskArgumentForms) {
         {"C:\\A\\.\\..\\..\\", "C:\\", "*.*"},
     };
     for (const auto& c : cases) {
-      prepare_listing(c.spec);
-      EXPECT_EQ(state.dir_path.str(), c.dir_path) << c.spec;
-      EXPECT_EQ(state.mask.str(), c.mask) << c.spec;
+      prepare_listing(c.pattern);
+      EXPECT_EQ(state.dir_path.str(), c.dir_path) << c.pattern;
+      EXPECT_EQ(state.mask.str(), c.mask) << c.pattern;
     }
   });
 }

@@ -172,19 +172,19 @@ inline scripted::Result within_machine(const std::function<void()>& steps,
       {}, config);
 }
 
-// The state pick_file sets up before its first listing, for spec.
-inline void prepare_listing(std::string_view spec) {
+// The state pick_file sets up before its first listing, for pattern.
+inline void prepare_listing(std::string_view pattern) {
   using namespace picker;
   state = PickerState{};
   Str<255> current;
   platform::get_current_dir(0, current);
   state.start_dir = current;
-  state.spec = spec;
+  state.pattern = pattern;
   state.long_shown = settings.long_format != 0;
   state.columns = state.long_shown ? 1 : settings.short_columns;
   state.sort_mode = settings.initial_sort_mode;
   state.ascending = settings.initial_order == 1;
-  split_spec();
+  split_pattern();
   compute_geometry();
   state.normal_bottom = state.box_bottom;
 }
