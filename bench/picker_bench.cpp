@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   // from an order related to its own.
   const struct {
     const char* key;
-    std::uint8_t mode;
+    SortMode mode;
   } sorts[] = {{"Alt-T sort by date and time", sort_time},
                {"Alt-N sort by name", sort_name},
                {"Alt-S sort by size", sort_size},

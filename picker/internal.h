@@ -36,7 +36,7 @@ struct PickerState {
   Str<80> result;
   bool long_shown = false;
   bool zoomed = false;
-  std::uint8_t sort_mode = 1;
+  SortMode sort_mode = sort_dos;
   bool ascending = true;
   std::uint8_t columns = 1;
   std::uint8_t page_rows = 8;
@@ -60,9 +60,6 @@ struct PickerState {
 
 extern PickerState state;
 
-// Sort modes.
-enum : std::uint8_t { sort_dos = 1, sort_name, sort_ext, sort_size, sort_time };
-
 // Listing.
 // Reads the listing of state.dir_path: the plain directories (when the
 // settings list them), then the files of state.mask, each part in search
@@ -79,7 +76,7 @@ Str<12> entry_name(const FileEntry& entry);
 bool entry_after(const FileEntry& a, const FileEntry& b);
 void sort_entries();
 void sort_with_note();
-void set_sort_mode(std::uint8_t mode);
+void set_sort_mode(SortMode mode);
 void toggle_order();
 
 // Drawing.

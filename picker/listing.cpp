@@ -259,7 +259,7 @@ void sort_with_note() {
   go_home();
 }
 
-void set_sort_mode(std::uint8_t mode) {
+void set_sort_mode(SortMode mode) {
   if (!settings.sort_enabled || state.sort_mode == mode) return;
   state.sort_mode = mode;
   sort_with_note();

@@ -122,20 +122,20 @@ void picker_defaults() {
       .dir_fg = std::uint8_t(mono ? 7 : 14),
       .bar_fg = 0,
       .bar_bg = std::uint8_t(mono ? 7 : 3),
-      .long_format = 1,
+      .long_format = true,
       .short_columns = 5,
-      .show_info_panel = 1,
-      .restore_screen = 1,
-      .help_enabled = 1,
-      .format_toggle_enabled = 1,
-      .zoom_enabled = 1,
+      .show_info_panel = true,
+      .restore_screen = true,
+      .help_enabled = true,
+      .format_toggle_enabled = true,
+      .zoom_enabled = true,
       .zoom_bottom = std::uint8_t(std::min<int>(25, screen::screen_rows())),
-      .sort_enabled = 1,
-      .initial_sort_mode = 1,
-      .initial_order = 1,
-      .dir_change_enabled = 1,
-      .pick_directories = 0,
-      .typed_entry_enabled = 1,
+      .sort_enabled = true,
+      .initial_sort_mode = sort_dos,
+      .initial_ascending = true,
+      .dir_change_enabled = true,
+      .pick_directories = false,
+      .typed_entry_enabled = true,
   };
 }
 
@@ -154,8 +154,8 @@ Str<80> pick_file(std::string_view mask, std::int16_t& status) {
   state.pattern = mask;
   state.picker_mark = platform::heap_mark();
   out_of_memory = false;
-  state.long_shown = settings.long_format != 0;
-  state.ascending = settings.initial_order == 1;
+  state.long_shown = settings.long_format;
+  state.ascending = settings.initial_ascending;
   state.sort_mode = settings.initial_sort_mode;
   state.columns = entry_columns();
 

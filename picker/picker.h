@@ -17,8 +17,11 @@ namespace picker {
 using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
     platform::repeated;
 
-// The caller's configuration. Colours are text-mode colour numbers; the
-// fields marked boolean hold 0 or 1.
+// The sort keys of a listing: the order of the directory search (Alt-D),
+// name (Alt-N), extension (Alt-E), size (Alt-S), date and time (Alt-T).
+enum SortMode : std::uint8_t { sort_dos = 1, sort_name, sort_ext, sort_size, sort_time };
+
+// The caller's configuration. Colours are text-mode colour numbers.
 struct PickerSettings {
   std::uint8_t left_column;       // 0 (or above 80) centres the box
   std::uint8_t top_row;           // 0 (or off the screen) gives row 5
@@ -31,20 +34,20 @@ struct PickerSettings {
   std::uint8_t file_fg;
   std::uint8_t dir_fg;
   std::uint8_t bar_fg, bar_bg;
-  std::uint8_t long_format;           // boolean: start in the one-column format
-  std::uint8_t short_columns;         // 1 to 5
-  std::uint8_t show_info_panel;       // boolean
-  std::uint8_t restore_screen;        // boolean
-  std::uint8_t help_enabled;          // boolean: F1
-  std::uint8_t format_toggle_enabled; // boolean: Space
-  std::uint8_t zoom_enabled;          // boolean: Alt-Z
-  std::uint8_t zoom_bottom;           // bottom row of the stretched box
-  std::uint8_t sort_enabled;          // boolean: Alt-D/N/E/S/T/O
-  std::uint8_t initial_sort_mode;     // 1 DOS, 2 name, 3 extension, 4 size, 5 time
-  std::uint8_t initial_order;         // 1 ascending, anything else descending
-  std::uint8_t dir_change_enabled;    // boolean: directories listed, Alt-C, Alt-B
-  std::uint8_t pick_directories;      // boolean: Enter on a directory returns it
-  std::uint8_t typed_entry_enabled;   // boolean: a printable key opens the name prompt
+  bool long_format;           // start in the one-column format
+  std::uint8_t short_columns; // 1 to 5
+  bool show_info_panel;
+  bool restore_screen;
+  bool help_enabled;          // F1
+  bool format_toggle_enabled; // Space
+  bool zoom_enabled;          // Alt-Z
+  std::uint8_t zoom_bottom;   // bottom row of the stretched box
+  bool sort_enabled;          // Alt-D/N/E/S/T/O
+  SortMode initial_sort_mode;
+  bool initial_ascending;   // else descending
+  bool dir_change_enabled;  // directories listed, Alt-C, Alt-B
+  bool pick_directories;    // Enter on a directory returns it
+  bool typed_entry_enabled; // a printable key opens the name prompt
 };
 
 // The labels shown in front of the panel's and the help screen's texts. They

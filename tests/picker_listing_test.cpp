@@ -100,12 +100,12 @@ TEST_F(ListingTest, MaskFiltersFilesOnly) {
 TEST_F(ListingTest, SettingsDecideWhetherDirectoriesAndHiddenFilesAreListed) {
   const std::vector<std::string> files = {"LONGFI~1.TEX", "ARCHIVE.TAR", "B.TXT", "README"};
   EXPECT_EQ(list("*.*", [] { settings.search_attributes = 0x21; }), files);
-  EXPECT_EQ(list("*.*", [] { settings.dir_change_enabled = 0; }), files);
+  EXPECT_EQ(list("*.*", [] { settings.dir_change_enabled = false; }), files);
   EXPECT_EQ(
       list("*.*",
            [] {
-             settings.dir_change_enabled = 0;
-             settings.pick_directories = 1;
+             settings.dir_change_enabled = false;
+             settings.pick_directories = true;
            }),
       (std::vector<std::string>{"..", "SUB", "LONGFI~1.TEX", "ARCHIVE.TAR", "B.TXT", "README"}));
   // Hidden files when asked for; a hidden directory never (it is not plain).

@@ -209,14 +209,14 @@ TEST_F(PagingTest, SpaceKeepsTheBarAndFindsItsPage) {
          {key_pgdn, key_down, ' ', ' '},
          {{11, 20, 11}, {11, 20, 12}, {1, 20, 12}, {11, 20, 12}}});
   check({"Space disabled", 45, long_ten, {' '}, {{1, 10, 1}}},
-        [] { settings.format_toggle_enabled = 0; });
+        [] { settings.format_toggle_enabled = false; });
 }
 
 // A listing as long as positions go: page arithmetic near the end of the
 // signed 16-bit range must neither wrap nor lose the bar.
 TEST(PagingLimits, TheLongestListingPagesToItsEnd) {
   within_machine([] {
-    settings.long_format = 0;
+    settings.long_format = false;
     settings.short_columns = 2;
     settings.list_rows = 10;
     prepare_listing("*.*");
@@ -268,7 +268,7 @@ TEST_F(PagingTest, ZoomStretchesTheBoxDownAndBack) {
   check({"zoom bottom below the screen", 45, defaults, {key_alt_z}, {{1, 8, 1}}},
         [] { settings.zoom_bottom = 26; });
   check({"zoom disabled", 45, defaults, {key_alt_z}, {{1, 8, 1}}},
-        [] { settings.zoom_enabled = 0; });
+        [] { settings.zoom_enabled = false; });
 }
 
 TEST_F(PagingTest, ZoomedBoxOnTheScreen) {

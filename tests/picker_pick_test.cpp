@@ -85,7 +85,7 @@ TEST_F(PickTest, WithoutRestoreTheBoxStaysButTheCursorComesBack) {
   const Pick result = pick(Script().ext(scripted::scan_right).enter(), [] {
     screen::place_cursor(3, 2);
     shell_settings();
-    settings.restore_screen = 0;
+    settings.restore_screen = false;
   });
   EXPECT_EQ(result.name, path_of("A.TXT"));
   EXPECT_EQ(result.run.final_screen.dump(), with_dir(shell_screen));
@@ -231,7 +231,7 @@ TEST_F(PickTest, ATypedDriveIsListedWithAllFiles) {
 TEST_F(PickTest, PickDirectoriesReturnsTheDirectory) {
   const auto configure = [] {
     shell_settings();
-    settings.pick_directories = 1;
+    settings.pick_directories = true;
   };
   const Pick dir =
       pick(Script().ext(scripted::scan_down).ext(scripted::scan_down).enter(), configure);
@@ -243,7 +243,7 @@ TEST_F(PickTest, PickDirectoriesReturnsTheDirectory) {
   EXPECT_EQ(file.name, path_of("B.BAK"));
   // The root keeps its backslash: "C:" alone would name the current directory.
   const Pick root = pick(
-      Script().enter(), [] { settings.pick_directories = 1; }, "C:\\TMP\\");
+      Script().enter(), [] { settings.pick_directories = true; }, "C:\\TMP\\");
   EXPECT_EQ(root.name, "C:\\");
 }
 
@@ -306,10 +306,10 @@ TEST_F(PickTest, DisabledKeysDoNothing) {
     Script keys;
     std::function<void()> disable;
   } cases[] = {
-      {"F1", Script().ext(scripted::scan_f1), [] { settings.help_enabled = 0; }},
-      {"Alt-C", Script().ext(alt_c), [] { settings.dir_change_enabled = 0; }},
-      {"Alt-B", Script().ext(alt_b), [] { settings.dir_change_enabled = 0; }},
-      {"typing", Script().key('q', 0x10), [] { settings.typed_entry_enabled = 0; }},
+      {"F1", Script().ext(scripted::scan_f1), [] { settings.help_enabled = false; }},
+      {"Alt-C", Script().ext(alt_c), [] { settings.dir_change_enabled = false; }},
+      {"Alt-B", Script().ext(alt_b), [] { settings.dir_change_enabled = false; }},
+      {"typing", Script().key('q', 0x10), [] { settings.typed_entry_enabled = false; }},
       {"unknown key", Script().ext(scripted::scan_f2), [] {}},
   };
   for (const auto& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(PickTest, DisabledKeysDoNothing) {
 
 class EmptyListingTest : public PickTest {
 protected:
-  static void files_only() { settings.dir_change_enabled = 0; }
+  static void files_only() { settings.dir_change_enabled = false; }
 };
 
 TEST_F(EmptyListingTest, ThePromptLeftEmptyEndsTheCall) {

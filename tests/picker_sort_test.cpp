@@ -22,7 +22,7 @@ protected:
   }
 
   // The listing sorted by mode, ascending; descending must be its reverse.
-  Names sorted(std::uint8_t mode, std::uint8_t search_attributes = 0x31) {
+  Names sorted(SortMode mode, std::uint8_t search_attributes = 0x31) {
     Names names;
     within_machine([&] {
       settings.search_attributes = search_attributes;
@@ -72,7 +72,7 @@ TEST_F(SortTest, SizeAndTimeOrders) {
 }
 
 TEST_F(SortTest, UnknownModeMovesNothing) {
-  EXPECT_EQ(sorted(9),
+  EXPECT_EQ(sorted(static_cast<SortMode>(9)),
             (Names{"..", "SUB", "!BANG", "-DASH.C", "0NUM.TXT", "APPLE.BAK", "APPLE.TXT", "ZED"}));
 }
 
@@ -181,7 +181,7 @@ TEST_F(SortKeyTest, TheModeInForceAndDisabledSortingDoNothing) {
   const Script keys = Script().ext(scripted::scan_right).key(0, 0x1F).key(0, 0x18).esc();
   const Pick disabled = pick(keys, [] {
     shell_settings();
-    settings.sort_enabled = 0;
+    settings.sort_enabled = false;
   });
   ASSERT_EQ(disabled.run.snapshots.size(), 4u);
   // Still sorted by the initial mode; Alt-S and Alt-O change nothing.

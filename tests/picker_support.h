@@ -180,10 +180,10 @@ inline void prepare_listing(std::string_view pattern) {
   platform::get_current_dir(0, current);
   state.start_dir = current;
   state.pattern = pattern;
-  state.long_shown = settings.long_format != 0;
+  state.long_shown = settings.long_format;
   state.columns = state.long_shown ? 1 : settings.short_columns;
   state.sort_mode = settings.initial_sort_mode;
-  state.ascending = settings.initial_order == 1;
+  state.ascending = settings.initial_ascending;
   split_pattern();
   compute_geometry();
   state.normal_bottom = state.box_bottom;
@@ -200,12 +200,12 @@ inline std::vector<std::string> listed_names() {
 // The shell's settings: short format, two columns, ten rows from row 4, no
 // panel, sorted by name.
 inline void shell_settings() {
-  picker::settings.long_format = 0;
-  picker::settings.initial_sort_mode = 2;
+  picker::settings.long_format = false;
+  picker::settings.initial_sort_mode = picker::sort_name;
   picker::settings.short_columns = 2;
   picker::settings.list_rows = 10;
   picker::settings.top_row = 4;
-  picker::settings.show_info_panel = 0;
+  picker::settings.show_info_panel = false;
 }
 
 } // namespace picker_test

@@ -30,11 +30,11 @@ TEST(Defaults, ColoursFollowTheAdapter) {
           EXPECT_EQ(settings.list_bg, 0);
           EXPECT_EQ(settings.bar_fg, 0);
           EXPECT_EQ(settings.search_attributes, 0x31);
-          EXPECT_EQ(settings.long_format, 1);
+          EXPECT_TRUE(settings.long_format);
           EXPECT_EQ(settings.short_columns, 5);
           EXPECT_EQ(settings.zoom_bottom, 25);
-          EXPECT_EQ(settings.initial_sort_mode, 1);
-          EXPECT_EQ(settings.pick_directories, 0);
+          EXPECT_EQ(settings.initial_sort_mode, sort_dos);
+          EXPECT_FALSE(settings.pick_directories);
         },
         config);
   }
@@ -43,10 +43,10 @@ TEST(Defaults, ColoursFollowTheAdapter) {
 TEST(Defaults, StartUpResetsLabelsAndSetsTheMouseThreshold) {
   within_machine([] {
     key_labels.help = "?";
-    settings.long_format = 0;
+    settings.long_format = false;
     screen::set_mouse_h_threshold(1);
     picker_defaults();
-    EXPECT_EQ(settings.long_format, 1);
+    EXPECT_TRUE(settings.long_format);
     EXPECT_EQ(key_labels.help.str(), "?"); // the labels are the caller's
     picker_init();
     EXPECT_EQ(key_labels.help.str(), "F1");
@@ -248,7 +248,7 @@ TEST_F(WindowTest, DefaultBoxWithTheWidePanel) {
 
 TEST_F(WindowTest, NarrowPanelDoubleFrameAndShadow) {
   const Pick result = pick(Script().esc(), [] {
-    settings.long_format = 0;
+    settings.long_format = false;
     settings.short_columns = 2;
     settings.frame_style = 7;
   });
@@ -309,7 +309,7 @@ TEST_F(WindowTest, FrameStylesJunctionsAndShadows) {
 
 TEST_F(WindowTest, ShortColumnsOutOfRangeStillList) {
   const Pick result = pick(Script().ext(scripted::scan_right).esc(), [] {
-    settings.long_format = 0;
+    settings.long_format = false;
     settings.short_columns = 0;
   });
   ASSERT_EQ(result.run.snapshots.size(), 2u);
@@ -361,14 +361,14 @@ TEST_F(WindowTest, NoShadowBelowTheLastOf24Rows) {
 
 TEST_F(WindowTest, PanelHintsFollowTheSettingsAndTheLabels) {
   const Pick result = pick(Script().esc(), [] {
-    settings.help_enabled = 0;
+    settings.help_enabled = false;
     key_labels.toggle = "Spc";
   });
   ASSERT_EQ(result.run.snapshots.size(), 1u);
   // The Enter symbol moves with the toggle label's length: 12 + 27 - 5.
   EXPECT_EQ(result.run.snapshots[0].text(6, 13, 55),
             "\xB3                    \x11\xD9 Select             Spc Toggle \xB3");
-  const Pick plain = pick(Script().esc(), [] { settings.format_toggle_enabled = 0; });
+  const Pick plain = pick(Script().esc(), [] { settings.format_toggle_enabled = false; });
   EXPECT_EQ(plain.run.snapshots[0].text(6, 13, 55),
             "\xB3 F1 Help           \x11\xD9 Select                         \xB3");
 }
@@ -411,11 +411,11 @@ TEST_F(WindowTest, HelpMovesOntoTheScreenAndListsOnlyEnabledKeys) {
   const Pick result = pick(script, [] {
     settings.left_column = 30;
     settings.top_row = 15;
-    settings.show_info_panel = 0;
-    settings.sort_enabled = 0;
-    settings.dir_change_enabled = 0;
-    settings.initial_sort_mode = 4;
-    settings.initial_order = 2;
+    settings.show_info_panel = false;
+    settings.sort_enabled = false;
+    settings.dir_change_enabled = false;
+    settings.initial_sort_mode = sort_size;
+    settings.initial_ascending = false;
     settings.zoom_bottom = 25;
   });
   ASSERT_EQ(result.run.snapshots.size(), 4u);

@@ -59,12 +59,12 @@ void paint_start_screen() {
 }
 
 void configure_picker() {
-  picker::settings.long_format = 0;
-  picker::settings.initial_sort_mode = 2;
+  picker::settings.long_format = false;
+  picker::settings.initial_sort_mode = picker::sort_name;
   picker::settings.short_columns = 2;
   picker::settings.list_rows = 10;
   picker::settings.top_row = 4;
-  picker::settings.show_info_panel = 0;
+  picker::settings.show_info_panel = false;
 }
 
 [[noreturn]] void end_without_picker(std::int16_t status) {
