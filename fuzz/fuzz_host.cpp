@@ -28,6 +28,8 @@ int screen_rows() {
   return 25;
 }
 
+void enable_mouse() {}
+
 void present(const std::uint8_t*, int, const CursorState&) {}
 
 // There is no keyboard: a program that waits for a key ends as the batch

@@ -42,6 +42,11 @@ struct InputEvent {
 // that has already arrived (the machine takes it in after a delay).
 bool wait_input(int timeout_ms, InputEvent& event);
 
+// The program has reset the mouse driver: from now on the host follows the
+// mouse (until then a terminal's mouse modes stay off, so the user can
+// select text with the mouse).
+void enable_mouse();
+
 // Milliseconds since some fixed start, and sleeping (virtual in tests).
 std::uint64_t now_ms();
 void sleep_ms(int milliseconds);

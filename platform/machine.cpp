@@ -157,6 +157,7 @@ void mouse_driver(Registers& r) {
   switch (r.ax.x) {
   case 0x0000: // reset and status
     reset_mouse();
+    host::enable_mouse();
     r.ax.x = 0xFFFF;
     r.bx.x = 2;
     break;

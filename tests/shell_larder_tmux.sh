@@ -4,12 +4,15 @@
 # through xterm SGR reports in the other, and by its typed name with the
 # output options in a third), type an export name, see the report of the run,
 # press Enter, and find the files written (the same as larder-batch writes)
-# and the terminal back on the shell's own screen.
-# Usage: shell_larder_tmux.sh PATH-TO-LARDER PATH-TO-LARDER-BATCH EXAMPLES-DIR.
-# Exit 77 means skipped.
+# and the terminal back on the shell's own screen. A library that writes to
+# standard error while the screen is up (STDERR-WRITER, loaded first) is
+# heard only once the terminal is restored.
+# Usage: shell_larder_tmux.sh PATH-TO-LARDER PATH-TO-LARDER-BATCH EXAMPLES-DIR
+# STDERR-WRITER. Exit 77 means skipped.
 set -euo pipefail
 
-larder=$(realpath "$1") batch=$(realpath "$2") examples=$(realpath "$3")
+larder=$(realpath "$1") batch=$(realpath "$2") examples=$(realpath "$3") writer=$(realpath "$4")
+library_message="stderr-writer: a message of a library"
 pane=larder
 . "$(dirname "$0")/tmux_pane.sh"
 TERM_OF_TESTS=tmux-256color
@@ -69,7 +72,9 @@ launch() {
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s larder -x 80 -y "$rows" \
     "trap true INT; cd '$dir'; echo 'shell screen before larder'; \
-     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term '$larder' ${output_options[*]};
+     env -u SSH_CONNECTION -u SSH_CLIENT -u SSH_TTY LANG=C.UTF-8 TERM=$term LD_PRELOAD='$writer' \
+       ASAN_OPTIONS=\${ASAN_OPTIONS:+\$ASAN_OPTIONS:}verify_asan_link_order=0 \
+       '$larder' ${output_options[*]};
      status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'; exec sleep 600"
   tm set-option -t larder remain-on-exit on >/dev/null
 }
@@ -133,13 +138,18 @@ finish() {
 }
 
 # With the keys: Down moves a row (two entries), Right one entry, Enter chooses.
+# The library's message, written a second after the start, waits until the
+# end.
 start keys
+sleep 1.5
+screen_has "$library_message" && fail "a library's message landed on the screen"
 at=$(position_of "$work/keys" SUPPERS.TXT)
 for ((i = 0; i < at / 2; i++)); do tm send-keys -t larder Down; done
 ((at % 2 == 1)) && tm send-keys -t larder Right
 tm send-keys -t larder Enter
 finish keys SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT" \
   "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
+screen_has "$library_message" || fail "the library's message was lost"
 
 # With the mouse: the first report places the pointer and pushing it six
 # columns right moves the bar one entry; a right click leaves the picker,

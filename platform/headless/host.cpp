@@ -24,6 +24,8 @@ int screen_rows() {
   return 25;
 }
 
+void enable_mouse() {}
+
 void present(const std::uint8_t*, int, const CursorState&) {}
 
 // There is no keyboard: waiting for input ends the program as the end of its

@@ -71,6 +71,8 @@ int screen_rows() {
   return 25;
 }
 
+void enable_mouse() {}
+
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
   scripted::Screen& shown = state().shown;
   shown.rows = rows;

@@ -1,6 +1,7 @@
 #include "platform/terminal/display.h"
 
 #include "platform/cp437.h"
+#include "platform/terminal/held_errors.h"
 
 #include <array>
 #include <climits>
@@ -27,9 +28,11 @@ namespace {
 constexpr int columns = 80;
 // Curses' own escape delay is a second; a lone Esc should feel instant.
 constexpr int escape_delay_ms = 25;
-// xterm modes: mouse reports of every motion, in SGR form; Alt sending Esc
-// before the key (saved first and restored after), so Alt-D is not "ä".
-constexpr const char* modes_on = "\033[?1003h\033[?1006h\033[?1036s\033[?1036h";
+// xterm modes: Alt sending Esc before the key (saved first and restored
+// after), so Alt-D is not "ä"; mouse reports of every motion, in SGR form,
+// once the program has asked for the mouse.
+constexpr const char* keyboard_modes_on = "\033[?1036s\033[?1036h";
+constexpr const char* mouse_modes_on = "\033[?1003h\033[?1006h";
 constexpr const char* modes_off = "\033[?1036r\033[?1006l\033[?1003l";
 
 // Every cell is marked protected (an attribute terminals do not show), so
@@ -65,6 +68,7 @@ struct Display {
   int cursor_row = -1, cursor_column = -1;
   bool notice = false;
   CursorStyle style = CursorStyle::unknown;
+  bool mouse_wanted = false;
 };
 
 Display d;
@@ -236,7 +240,9 @@ void build_reset_bytes() {
 }
 
 void enter_screen() {
-  emit(modes_on);
+  held_errors::hold();
+  emit(keyboard_modes_on);
+  if (d.mouse_wanted) emit(mouse_modes_on);
   on_screen = 1;
 }
 
@@ -466,6 +472,14 @@ keys::Token read_token(int timeout_ms) {
   }
 }
 
+void enable_mouse() {
+  if (d.mouse_wanted) return;
+  d.mouse_wanted = true;
+  if (!on_screen) return;
+  QuietSignals quiet;
+  emit(mouse_modes_on);
+}
+
 const char* key_name(int code) {
   return keyname(code);
 }
@@ -490,6 +504,7 @@ void stop() {
   tcflush(d.fd, TCIFLUSH); // late mouse reports must not reach the shell
   close_terminal();
   d.state = State::not_started;
+  held_errors::release();
 }
 
 void leave_screen() {
@@ -498,6 +513,7 @@ void leave_screen() {
   (void)!write(d.fd, reset_bytes.data(), reset_length);
   tcsetattr(d.fd, TCSADRAIN, &d.shell_modes);
   tcflush(d.fd, TCIFLUSH);
+  held_errors::release();
 }
 
 } // namespace terminal::display

@@ -5,8 +5,10 @@
 //
 // The terminal is the controlling one (/dev/tty), so redirected standard
 // streams do not disturb it. Its modes: keys one at a time without echo,
-// Ctrl-C and Ctrl-Z as signals, Ctrl-S and Ctrl-Q as keys, xterm mouse
-// reports of every motion in SGR form.
+// Ctrl-C and Ctrl-Z as signals, Ctrl-S and Ctrl-Q as keys, and once the
+// program asks for the mouse, xterm mouse reports of every motion in SGR
+// form. While the screen is on the terminal, standard error is held off it
+// (held_errors).
 #pragma once
 
 #include "platform/host.h"
@@ -50,6 +52,9 @@ bool too_small();
 void resized();
 // After the process was stopped: the program's modes again, and a repaint.
 void resume();
+
+// From now on the terminal reports the mouse (now, or when it is set up).
+void enable_mouse();
 
 // The next key or report from the terminal, waiting at most timeout_ms.
 keys::Token read_token(int timeout_ms);

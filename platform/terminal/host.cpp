@@ -238,6 +238,10 @@ bool wait_input(int timeout_ms, InputEvent& event) {
   }
 }
 
+void enable_mouse() {
+  terminal::display::enable_mouse();
+}
+
 std::uint64_t now_ms() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(
