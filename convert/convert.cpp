@@ -95,7 +95,7 @@ void write_meal_master_record(platform::TextFile& export_file) {
 // A recipe without a clean ingredient list: its raw block goes to a side
 // file, created on first use.
 void write_to_side_file(CreatedOnUse& side_file) {
-  if (!open_on_first_use(side_file)) return;
+  if (!open_on_first_use(side_file, recipe_number)) return;
   for (int i = 0; i < block_lines.count; ++i)
     platform::write_line(side_file.file, block_lines.lines[i]);
 }
@@ -128,6 +128,16 @@ const std::array<char, 256> upper_case = [] {
 }();
 
 } // namespace
+
+bool open_on_first_use(CreatedOnUse& file, std::int32_t recipe_number) {
+  if (!file.opened)
+    file.opened = platform::open_write(file.file, file.name, file.charset) == platform::io_ok;
+  if (!file.opened && file.last_dropped != recipe_number) {
+    ++file.recipes_dropped;
+    file.last_dropped = recipe_number;
+  }
+  return file.opened;
+}
 
 void convert_recipes(RunFiles& files) {
   const BoundLog log(files.log);

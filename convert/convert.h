@@ -10,6 +10,7 @@
 #include "convert/output_options.h"
 #include "platform/text_file.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace convert {
@@ -29,14 +30,16 @@ inline constexpr std::string_view created_run_files[] = {
     run_file_name::log};
 
 // A file that the converter creates when it first has something for it. When
-// it cannot be created, what was meant for it is dropped and the next use
-// tries again.
+// it cannot be created, what was meant for it is dropped, the recipe is
+// counted, and the next use tries again.
 struct CreatedOnUse {
   explicit CreatedOnUse(std::string_view file_name) : name(file_name) {}
   std::string_view name;
   platform::TextFile file;
   bool opened = false;
   platform::Charset charset = platform::Charset::cp437; // how it is written
+  std::int32_t recipes_dropped = 0;                     // recipes whose lines it could not take
+  std::int32_t last_dropped = 0;                        // the number of the last of them
 };
 
 // The files of one conversion run. The caller opens the first four, the
@@ -59,11 +62,8 @@ struct RunFiles {
 // Reads the measure table, then the input to its end.
 void convert_recipes(RunFiles& files);
 
-// Creates the file unless it is open already; whether it is open now.
-inline bool open_on_first_use(CreatedOnUse& file) {
-  if (!file.opened)
-    file.opened = platform::open_write(file.file, file.name, file.charset) == platform::io_ok;
-  return file.opened;
-}
+// Creates the file unless it is open already; whether it is open now. When
+// it is not, recipe recipe_number counts among the recipes it dropped.
+bool open_on_first_use(CreatedOnUse& file, std::int32_t recipe_number);
 
 } // namespace convert

@@ -16,7 +16,7 @@ CreatedOnUse* bound_log = nullptr;
 // the next report), then writes the log line if the log is open.
 void log_line(std::string_view title_line, std::string_view message, int number) {
   assert(bound_log != nullptr);
-  if (!open_on_first_use(*bound_log)) return;
+  if (!open_on_first_use(*bound_log, number)) return;
   std::string text(trim_blanks(title_line));
   text += message;
   text += std::to_string(number);

@@ -30,6 +30,7 @@ using convert::testing::Lines;
 using convert::testing::recipe;
 
 constexpr auto run_deadline = 60s;
+constexpr uid_t nobody = 65534;
 
 // How a process ended.
 struct Ending {
@@ -47,6 +48,7 @@ struct Launch {
   std::string console_file = "console.txt";
   bool console_to_pipe = false;          // instead of the console file
   std::optional<rlim_t> file_size_limit; // bytes, as ulimit -f sets it
+  bool unprivileged = false;             // as "nobody" when the tests run as root
 };
 
 Launch console_in(std::string file) {
@@ -55,7 +57,7 @@ Launch console_in(std::string file) {
   return launch;
 }
 
-class BatchProcess : public test_support::InTempDir {
+class BatchProcess : public convert::testing::Conversions {
 protected:
   void TearDown() override {
     for (const pid_t pid : running_) {
@@ -85,6 +87,9 @@ protected:
       // The test runner's own dispositions are not the shell's defaults.
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
+      if (launch.unprivileged && ::geteuid() == 0 &&
+          (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        ::_exit(126);
       if (launch.file_size_limit) {
         const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
@@ -247,6 +252,35 @@ TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
   start({"FAST.TXT", "AFTER.MMF"});
   EXPECT_EQ(shell_status(wait_for_end()), 0) << read("console.txt");
   EXPECT_EQ(read("AFTER.MMF"), expected);
+}
+
+// In a directory the user cannot write, with a "QB2COL.TXT" that can be
+// written, the recipes that the other side files and the log could not take
+// are named, and the exit status says that not everything was kept.
+TEST_F(BatchProcess, AReadOnlyDirectorySaysWhatItCouldNotKeep) {
+  write_measures();
+  write("IN.TXT", convert::testing::every_destination());
+  for (const char* output : {"QB2COL.TXT", "OUT.MMF", "console.txt", "stderr.txt"}) {
+    write(output, "");
+    fs::permissions(output, fs::perms::all);
+  }
+  fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  Launch launch;
+  launch.unprivileged = true;
+  if (::geteuid() != 0)
+    fs::permissions(directory_, fs::perms::owner_write, fs::perm_options::remove);
+  start({"IN.TXT", "OUT.MMF"}, launch);
+  EXPECT_EQ(shell_status(wait_for_end()), 3) << read("stderr.txt");
+  EXPECT_EQ(read("console.txt"), "Found Input file IN.TXT\n" +
+                                     std::string(convert::testing::every_destination_console) +
+                                     "\n"
+                                     "Finished\n"
+                                     "Could not create ERRORS.TXT: 2 recipes not logged.\n"
+                                     "Could not create TEXTONLY.TXT: 1 recipe not kept.\n"
+                                     "Could not create TOOLONG.TXT: 1 recipe not kept.\n"
+                                     "Created double column recipe file QB2COL.TXT\n");
+  EXPECT_EQ(read_lines("OUT.MMF").size(), 8u);
 }
 
 } // namespace

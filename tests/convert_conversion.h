@@ -51,6 +51,23 @@ inline Lines recipe(const Lines& body, std::string_view title = "Test Dish") {
   return lines;
 }
 
+// Four recipes, one for each place a recipe can go: the export, TEXTONLY.TXT,
+// TOOLONG.TXT and QB2COL.TXT; and the converter's console lines for them.
+inline std::string every_destination() {
+  return crlf(recipe({"2 c flour"}, "Plain")) + crlf(recipe({"Only words."}, "Words")) +
+         crlf(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide")) +
+         crlf(recipe({"1 c flour        2 tsp baking powder"}, "Twin"));
+}
+inline constexpr std::string_view every_destination_console =
+    "Recipe processed 1\n"
+    "Recipe processed 2\n"
+    "     Title: Words\n"
+    "Warning, No ingredients found. 2\n"
+    "Recipe processed 3\n"
+    "     Title: Wide\n"
+    "Quantity longer then seven columns. 3\n"
+    "Suspected Qbook double column format 4\n";
+
 // Conversions run in a temporary directory of their own.
 class Conversions : public test_support::InTempDir {
 protected:

@@ -22,31 +22,21 @@ protected:
   static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
 };
 
-const std::string every_destination =
-    crlf(recipe({"2 c flour"}, "Plain")) + crlf(recipe({"Only words."}, "Words")) +
-    crlf(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide")) +
-    crlf(recipe({"1 c flour        2 tsp baking powder"}, "Twin"));
+const std::string every_destination = convert::testing::every_destination();
 
 TEST_F(Batch, ConvertsAndNamesTheSideFilesInOrder) {
   write_measures();
   write("IN.TXT", every_destination);
   const auto result = batch({"in.txt", "out.mmf"});
   EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
-  EXPECT_EQ(result.standard_output, "Found Input file in.txt\n"
-                                    "Recipe processed 1\n"
-                                    "Recipe processed 2\n"
-                                    "     Title: Words\n"
-                                    "Warning, No ingredients found. 2\n"
-                                    "Recipe processed 3\n"
-                                    "     Title: Wide\n"
-                                    "Quantity longer then seven columns. 3\n"
-                                    "Suspected Qbook double column format 4\n"
-                                    "\n"
-                                    "Finished\n"
-                                    "Look at file ERRORS.TXT\n"
-                                    "Created file TEXTONLY.TXT\n"
-                                    "Created file TOOLONG.TXT\n"
-                                    "Created double column recipe file QB2COL.TXT\n");
+  EXPECT_EQ(result.standard_output, "Found Input file in.txt\n" +
+                                        std::string(convert::testing::every_destination_console) +
+                                        "\n"
+                                        "Finished\n"
+                                        "Look at file ERRORS.TXT\n"
+                                        "Created file TEXTONLY.TXT\n"
+                                        "Created file TOOLONG.TXT\n"
+                                        "Created double column recipe file QB2COL.TXT\n");
   EXPECT_EQ(read_lines("out.mmf").size(), 8u);
   for (const char* file : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
     EXPECT_FALSE(read(file).empty()) << file;
@@ -252,15 +242,44 @@ TEST_F(Batch, RefusesAnInputThatTheRunWouldEmpty) {
   EXPECT_EQ(result.standard_output, "Input file not Found ! \n");
 }
 
-TEST_F(Batch, AnUnusableLogIsNoError) {
-  write_measures();
-  write("IN.TXT", crlf(recipe({"Only words."})));
-  fs::create_directory("ERRORS.TXT");
-  const auto result = batch({"IN.TXT", "OUT.MMF"});
-  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
-  EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nRecipe processed 1\n"
-                                    "     Title: Test Dish\nWarning, No ingredients found. 1\n"
-                                    "\nFinished\nCreated file TEXTONLY.TXT\n");
+// A side file or the log that cannot be created is named once at the end,
+// with the number of recipes it could not take, and the exit status says
+// that not everything was kept. The file is tried again for each recipe.
+TEST_F(Batch, SideFilesThatCannotBeCreatedAreNamedWithTheRecipesLost) {
+  const std::string two_without_ingredients =
+      crlf(recipe({"Only words."}, "One")) + crlf(recipe({"2 c flour"}, "Bread")) +
+      crlf(recipe({"More words."}, "Two")) + crlf(recipe({"1 1/2 - 2 1/2 c broth"}, "Wide"));
+  const std::string console_lines = "Found Input file IN.TXT\n"
+                                    "Recipe processed 1\n     Title: One\n"
+                                    "Warning, No ingredients found. 1\n"
+                                    "Recipe processed 2\n"
+                                    "Recipe processed 3\n     Title: Two\n"
+                                    "Warning, No ingredients found. 3\n"
+                                    "Recipe processed 4\n     Title: Wide\n"
+                                    "Quantity longer then seven columns. 4\n"
+                                    "\nFinished\n";
+  struct Case {
+    const char* in_the_way; // a directory of that name
+    std::string report;
+  } cases[] = {
+      {"ERRORS.TXT", "Could not create ERRORS.TXT: 3 recipes not logged.\n"
+                     "Created file TEXTONLY.TXT\nCreated file TOOLONG.TXT\n"},
+      {"TEXTONLY.TXT", "Look at file ERRORS.TXT\n"
+                       "Could not create TEXTONLY.TXT: 2 recipes not kept.\n"
+                       "Created file TOOLONG.TXT\n"},
+      {"TOOLONG.TXT", "Look at file ERRORS.TXT\nCreated file TEXTONLY.TXT\n"
+                      "Could not create TOOLONG.TXT: 1 recipe not kept.\n"},
+  };
+  for (const Case& c : cases) {
+    clear();
+    write_measures();
+    write("IN.TXT", two_without_ingredients);
+    fs::create_directory(c.in_the_way);
+    const auto result = batch({"IN.TXT", "OUT.MMF"});
+    EXPECT_EQ(result.exit_code, 3) << c.in_the_way << scripted::describe(result);
+    EXPECT_EQ(result.standard_output, console_lines + c.report) << c.in_the_way;
+    EXPECT_EQ(read_lines("OUT.MMF").size(), 8u) << c.in_the_way;
+  }
 }
 
 // The command line and standard output are host text (UTF-8); the names and

@@ -270,6 +270,22 @@ TEST_F(Larder, RunWithEverySideFile) {
   EXPECT_EQ(result.standard_error, "");
 }
 
+// A side file that cannot be created is named in the window with the number
+// of recipes it could not take, before the wait for Enter.
+TEST_F(Larder, NamesASideFileThatCouldNotBeCreated) {
+  write("MEASURE.TXT", measure_table);
+  write("TWO.TXT", joined(exported_recipe, text_only_recipe));
+  fs::create_directory("TEXTONLY.TXT");
+  const auto result = run(Script().text("TWO.TXT").enter().line("out.mmf").enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(inner_rows(result.snapshots.back()),
+            wrapped({found("TWO.TXT"), "Export File Name? out.mmf", "Recipe processed 1",
+                     "Recipe processed 2", "     Title: Plain Toast",
+                     "Warning, No ingredients found. 2", "", "Finished", "Look at file ERRORS.TXT",
+                     "Could not create TEXTONLY.TXT: 1 recipe not kept.", press_enter}));
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+}
+
 TEST_F(Larder, CleanRunLeavesAnOldLogAlone) {
   write("MEASURE.TXT", measure_table);
   write("PIE.TXT", exported_recipe);

@@ -17,6 +17,15 @@ namespace {
 constexpr std::string_view program = "larder-batch";
 constexpr std::string_view usage_line = "usage: larder-batch [OPTION]... INPUT EXPORT";
 
+int exit_code(Outcome outcome) {
+  switch (outcome) {
+  case Outcome::converted: return 0;
+  case Outcome::not_run: return 1;
+  case Outcome::recipes_lost: return 3;
+  }
+  return 1;
+}
+
 [[noreturn]] void show_help() {
   std::vector<std::string_view> lines = {
       usage_line,
@@ -24,7 +33,8 @@ constexpr std::string_view usage_line = "usage: larder-batch [OPTION]... INPUT E
       "the measure table MEASURE.TXT, all in the current directory. Recipes that",
       "cannot be converted cleanly go to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT,",
       "their problems to ERRORS.TXT.",
-      "Exit status: 0 converted, 1 not converted, 2 wrong command line.",
+      "Exit status: 0 converted, 1 not converted, 2 wrong command line, 3 converted",
+      "but a side file or ERRORS.TXT could not be created (the lines name it).",
       "Options, before the file names:",
   };
   lines.insert(lines.end(), option_help().begin(), option_help().end());
@@ -61,7 +71,7 @@ void run_batch(int argc, char** argv) {
   if (!run.input_found || refuse_input(run) || !open_measure_table(run)) platform::exit_program(1);
   run.export_name = output;
   if (refuse_export_name(run)) platform::exit_program(1);
-  platform::exit_program(run_conversion(run) ? 0 : 1);
+  platform::exit_program(exit_code(run_conversion(run)));
 }
 
 } // namespace shell

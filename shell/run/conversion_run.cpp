@@ -44,10 +44,21 @@ bool open_conversion_files(Run& run) {
   return outputs && inputs;
 }
 
-void close_side_file(convert::CreatedOnUse& side_file, std::string_view line) {
-  if (!side_file.opened) return;
-  platform::close(side_file.file);
-  say(line);
+std::string recipes(std::int32_t count) {
+  return std::to_string(count) + (count == 1 ? " recipe" : " recipes");
+}
+
+// Closes a file the converter created, with its line; and says once how
+// many recipes it could not take.
+void close_side_file(convert::CreatedOnUse& side_file, std::string_view written_line,
+                     std::string_view not_kept) {
+  if (side_file.opened) {
+    platform::close(side_file.file);
+    say(written_line);
+  }
+  if (side_file.recipes_dropped > 0)
+    say(joined("Could not create ", side_file.name,
+               ": " + recipes(side_file.recipes_dropped) + std::string(not_kept)));
 }
 
 } // namespace
@@ -99,13 +110,13 @@ bool refuse_export_name(const Run& run) {
   return true;
 }
 
-bool run_conversion(Run& run) {
+Outcome run_conversion(Run& run) {
   if (!platform::lock_current_directory(run.lock)) {
     say("Another conversion is running in this directory.");
     say("Start again when it has ended.");
-    return false;
+    return Outcome::not_run;
   }
-  if (!open_conversion_files(run)) return false;
+  if (!open_conversion_files(run)) return Outcome::not_run;
   convert::RunFiles& files = run.files;
   convert::convert_recipes(files);
   say("");
@@ -114,11 +125,13 @@ bool run_conversion(Run& run) {
   platform::close(files.input);
   platform::close(files.export_file);
   platform::close(files.two_column);
-  close_side_file(files.log, "Look at file ERRORS.TXT");
-  close_side_file(files.text_only, "Created file TEXTONLY.TXT");
-  close_side_file(files.too_long, "Created file TOOLONG.TXT");
+  close_side_file(files.log, "Look at file ERRORS.TXT", " not logged.");
+  close_side_file(files.text_only, "Created file TEXTONLY.TXT", " not kept.");
+  close_side_file(files.too_long, "Created file TOOLONG.TXT", " not kept.");
   if (files.two_column_seen) say("Created double column recipe file QB2COL.TXT");
-  return true;
+  for (const convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
+    if (side_file->recipes_dropped > 0) return Outcome::recipes_lost;
+  return Outcome::converted;
 }
 
 } // namespace shell

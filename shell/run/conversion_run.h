@@ -48,8 +48,14 @@ bool refuse_export_name(const Run& run);
 // the export file and "MEASURE.TXT", in this order (the
 // export only when "QB2COL.TXT" opened), writes a line naming each file that
 // could not be opened, and converts when these and the input are open: the
-// converter's lines, "Finished", then a line for each side file written.
-// Returns whether the conversion ran.
-bool run_conversion(Run& run);
+// converter's lines, "Finished", then a line for each side file written and
+// one for each side file or log that could not be created, with the number
+// of recipes it could not take.
+enum class Outcome {
+  not_run,
+  converted,
+  recipes_lost, // converted, but a side file or the log could not take some recipes
+};
+Outcome run_conversion(Run& run);
 
 } // namespace shell
