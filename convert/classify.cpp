@@ -1,5 +1,6 @@
 #include "convert/classify.h"
 
+#include "convert/recipe.h"
 #include "convert/strings.h"
 
 #include <algorithm>
@@ -62,11 +63,19 @@ struct RangeRow {
   std::int16_t cut;    // range_cut to set, 0 for none
 };
 
+// The upper bound of a range is the quantity's last column or its last three.
+constexpr std::int16_t last_column = quantity_width;
+constexpr std::int16_t last_three_columns = quantity_width - 2;
+
 constexpr RangeRow range_rows[] = {
-    {&LinePatterns::pos_132, false, 1, 0},     {&LinePatterns::pos_131610, true, 1, 0},
-    {&LinePatterns::pos_1310, true, 1, 7},     {&LinePatterns::pos_103010, true, 2, 7},
-    {&LinePatterns::pos_161310, true, 3, 7},   {&LinePatterns::pos_16131610, true, 3, 5},
-    {&LinePatterns::pos_16103010, true, 4, 7}, {&LinePatterns::pos_1610301610, true, 4, 5},
+    {&LinePatterns::pos_132, false, 1, 0},
+    {&LinePatterns::pos_131610, true, 1, 0},
+    {&LinePatterns::pos_1310, true, 1, last_column},
+    {&LinePatterns::pos_103010, true, 2, last_column},
+    {&LinePatterns::pos_161310, true, 3, last_column},
+    {&LinePatterns::pos_16131610, true, 3, last_three_columns},
+    {&LinePatterns::pos_16103010, true, 4, last_column},
+    {&LinePatterns::pos_1610301610, true, 4, last_three_columns},
 };
 
 template <ClassPattern pattern> std::int16_t find(const LineWork& line) {

@@ -90,8 +90,9 @@ struct LinePatterns {
   std::int16_t pos_16131610 = 0;   // 1/2-3/4
   std::int16_t pos_16103010 = 0;   // 1/2 - 1
   std::int16_t pos_1610301610 = 0; // 1/2 - 3/4
-  // Column of the right-aligned seven-column quantity at which the upper
-  // bound of a range starts (7 or 5), 0 when no range applied.
+  // Column of the right-aligned quantity at which the upper bound of a range
+  // starts (its last column or the first of its last three), 0 when no range
+  // applied.
   std::int16_t range_cut = 0;
 };
 

@@ -110,7 +110,7 @@ void route_recipe(RunFiles& files) {
     write_console_line("Recipe processed ", recipe_number);
     report_no_ingredients(recipe.title_line(), recipe_number);
     write_to_side_file(files.text_only);
-  } else if (recipe.long_quantity_width > 7) {
+  } else if (recipe.long_quantity_width > quantity_width) {
     write_console_line("Recipe processed ", recipe_number);
     report_long_quantity(recipe.title_line(), recipe_number);
     write_to_side_file(files.too_long);

@@ -3,7 +3,7 @@
 // "KEYWORDS:" lines before its body, is built line by line and at its end
 // marker routed to exactly one place: the Meal-Master export file,
 // "QB2COL.TXT" (double-column recipes), "TEXTONLY.TXT" (no ingredients) or
-// "TOOLONG.TXT" (a quantity wider than seven columns). The last two, and the
+// "TOOLONG.TXT" (a quantity wider than its column). The last two, and the
 // log "ERRORS.TXT", are created on first use.
 #pragma once
 

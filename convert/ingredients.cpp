@@ -13,7 +13,7 @@ namespace convert {
 
 namespace {
 
-constexpr std::string_view blank_quantity = "       ";
+constexpr Str<quantity_width> blank_quantity = repeated<quantity_width>(' ', quantity_width);
 constexpr std::string_view blank_measure = "  ";
 constexpr CharSet word_delimiters{" "};
 
@@ -193,16 +193,17 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   IngredientEntry& row = add_ingredient_row(recipe, recipe_number);
 
   // The quantity: from the first digit to the blank before the first letter.
-  const int quantity_width = patterns.space_before_letter - patterns.first_digit;
-  Str<15> quantity_text = copy(line.raw_line, patterns.first_digit, quantity_width);
-  Str<15> quantity_sign = copy(line.signature, patterns.first_digit, quantity_width);
+  const int quantity_columns = patterns.space_before_letter - patterns.first_digit;
+  Str<15> quantity_text = copy(line.raw_line, patterns.first_digit, quantity_columns);
+  Str<15> quantity_sign = copy(line.signature, patterns.first_digit, quantity_columns);
   for (int at = pos("  ", quantity_text); at > 0; at = pos("  ", quantity_text)) {
     del(quantity_text, at, 1);
     del(quantity_sign, at, 1);
   }
   const Str<255> trimmed_quantity = trim_blanks(quantity_text);
-  if (trimmed_quantity.length() >= 8) recipe.long_quantity_width = trimmed_quantity.length();
-  row.quantity = extend_left_blank(Str<7>(trimmed_quantity), 7);
+  if (trimmed_quantity.length() > quantity_width)
+    recipe.long_quantity_width = trimmed_quantity.length();
+  row.quantity = extend_left_blank(Str<quantity_width>(trimmed_quantity), quantity_width);
   const CountPatterns count = find_count_patterns(quantity_sign, patterns);
 
   const Lookup lookup = look_up_measure(line, patterns, table);
@@ -232,19 +233,19 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
 
   if (is_range(patterns, lookup.second_unit_found)) {
     int cut = patterns.range_cut;
-    std::string_view upper_bound = copy(row.quantity, cut, 7);
+    std::string_view upper_bound = copy(row.quantity, cut, quantity_width);
     if (patterns.pos_1030101610 > 0) {
       cut = 3;
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
     prefix_text("To " + std::string(upper_bound), row.measure, text);
-    row.quantity = extend_left_blank(trim_blanks(copy(row.quantity, 1, cut - 1)), 7);
+    row.quantity = extend_left_blank(trim_blanks(copy(row.quantity, 1, cut - 1)), quantity_width);
   }
 
   if (lookup.second_unit_found && is_count_and_size(count, patterns.first_letter)) {
     const Str<255> whole = trim_blanks(row.quantity);
     prefix_text(copy(whole, 2, whole.length()), row.measure, text);
-    row.quantity = extend_left_blank(copy(whole, 1, 1), 7);
+    row.quantity = extend_left_blank(copy(whole, 1, 1), quantity_width);
     row.measure = blank_measure;
   }
 

@@ -12,6 +12,10 @@ namespace convert {
 using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
     platform::repeated;
 
+// The width of Meal-Master's quantity column: quantities are right-aligned in
+// it, and a recipe with a wider one is not exported.
+inline constexpr int quantity_width = 7;
+
 inline constexpr int max_ingredients = 90;
 inline constexpr int max_directions = 200;
 inline constexpr int max_pending = 90;
@@ -20,8 +24,8 @@ inline constexpr int max_block_lines = 250;
 // One Meal-Master ingredient row: written as quantity, a space, measure, a
 // space and text.
 struct IngredientEntry {
-  Str<7> quantity; // right-aligned; 7 spaces on text-only and continuation rows
-  Str<2> measure;  // a measure code, "ts" or 2 spaces
+  Str<quantity_width> quantity; // right-aligned; blanks on text-only and continuation rows
+  Str<2> measure;               // a measure code, "ts" or 2 spaces
   Str<28> text;
 };
 
@@ -46,7 +50,7 @@ struct RecipeBuffer {
 
   IngredientEntry ingredients[max_ingredients]; // rows 1 to ingredient_count
   std::int16_t ingredient_count = 0;
-  std::int16_t long_quantity_width = 0; // 0, or the width of a quantity wider than 7
+  std::int16_t long_quantity_width = 0; // 0, or the width of a quantity too wide for its column
 
   Str<80> directions[max_directions]; // lines 1 to direction_count
   std::int16_t direction_count = 0;
