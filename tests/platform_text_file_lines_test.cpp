@@ -1,0 +1,99 @@
+// The text reader's line rules, read directly: line ends, the end-of-file
+// byte, lines cut to their field, and the same rules where a line end or the
+// 1Ah falls on the boundary of the reader's buffer.
+#include "platform/text_file.h"
+
+#include "platform/scripted/harness.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class TextLines : public test_support::InTempDir {
+protected:
+  // Every line of the file as read into a field of 80 characters.
+  static Lines read_lines(const std::string& bytes) {
+    write("IN.TXT", bytes);
+    Lines lines;
+    const auto result = scripted::run([&] {
+      TextFile file;
+      ASSERT_EQ(open_read(file, "IN.TXT"), io_ok);
+      while (!at_eof(file)) {
+        Str<80> line;
+        read_line(file, line);
+        lines.push_back(line.str());
+      }
+      close(file);
+    });
+    EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+    return lines;
+  }
+};
+
+constexpr std::size_t block = TextFile::buffer_size;
+
+// n characters of filler, so that what follows starts at byte n.
+std::string filler(std::size_t n) {
+  return std::string(n, 'x');
+}
+
+TEST_F(TextLines, FollowTheLineRules) {
+  const std::string cut(80, 'x');
+  const struct {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF ends a line", "a\r\nb\r\n", {"a", "b"}},
+      {"a lone LF ends a line", "a\nb\n", {"a", "b"}},
+      {"a lone CR ends a line", "a\rb\r", {"a", "b"}},
+      {"CR CR LF is a line and an empty one", "a\r\r\nb", {"a", "", "b"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"a last line without an end is a line", "a\r\nlast", {"a", "last"}},
+      {"an empty file has no lines", "", {}},
+      {"a lone line end is one empty line", "\r\n", {""}},
+      {"1Ah ends the file",
+       "a\r\nb\x1A"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"1Ah at the start of a line",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
+      {"1Ah as the first byte",
+       "\x1A"
+       "a\r\n",
+       {}},
+      {"1Ah after column 80 still ends the file",
+       filler(90) + "\x1A"
+                    "more\r\nb\r\n",
+       {cut}},
+      {"a long line is cut and the rest skipped", filler(300) + "\r\nb", {cut, "b"}},
+      {"CR LF split across the buffer", filler(block - 1) + "\r\nb", {cut, "b"}},
+      {"a CR ending the buffer, then a line", filler(block - 1) + "\rb", {cut, "b"}},
+      {"CR CR across the buffer", filler(block - 1) + "\r\r\nb", {cut, "", "b"}},
+      {"a line across the buffer",
+       filler(block - 5) + "\r\n" + "abcdefgh\r\nb",
+       {cut, "abcdefgh", "b"}},
+      {"1Ah first in the next buffer",
+       filler(block - 2) + "\r\n\x1A"
+                           "b",
+       {cut}},
+      {"a last line without an end at the buffer's end", "a\r\n" + filler(block - 3), {"a", cut}},
+      {"other control bytes are text",
+       std::string("a\tb\0c\x7F", 6) + "\r\n",
+       {std::string("a\tb\0c\x7F", 6)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_lines(c.bytes), c.lines) << c.what;
+}
+
+} // namespace
+} // namespace platform
