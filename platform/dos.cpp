@@ -407,6 +407,16 @@ int current_drive() {
   return drive_d_root.empty() ? drive_c : drive_d;
 }
 
+// The entry of a host directory with this host name, listed into entries;
+// null when it is not there or the directory cannot be read.
+const Entry* host_entry(const std::string& dir, std::string_view name,
+                        std::vector<Entry>& entries) {
+  if (!list_directory(dir, entries)) return nullptr;
+  const auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&](const Entry& e) { return e.host_name == name; });
+  return found == entries.end() ? nullptr : &*found;
+}
+
 // The DOS path on drive C: of a host directory, "C:\HOME\ANN", each
 // component by its 8.3 name.
 std::string c_drive_path(const std::string& host) {
@@ -417,12 +427,7 @@ std::string c_drive_path(const std::string& host) {
   while (at < host.size()) {
     const auto slash = std::min(host.find('/', at), host.size());
     const std::string name = host.substr(at, slash - at);
-    const Entry* entry = nullptr;
-    if (list_directory(parent, entries)) {
-      const auto found = std::find_if(entries.begin(), entries.end(),
-                                      [&](const Entry& e) { return e.host_name == name; });
-      if (found != entries.end()) entry = &*found;
-    }
+    const Entry* entry = host_entry(parent, name, entries);
     text += "\\";
     if (entry) {
       text += entry->short_name;
@@ -519,9 +524,33 @@ void reset_dos() {
   drive_d_root.clear();
 }
 
-std::string from_host_text(std::string_view text) {
+bool from_host_text(std::string_view text, std::string& dos) {
   bool exact = true;
-  return dos_text(text, exact);
+  dos = dos_text(text, exact);
+  return exact;
+}
+
+std::string short_path_of(std::string_view host_path) {
+  std::string dir = "/";
+  if (!host_path.starts_with('/') && !working_directory(dir)) return "";
+  std::string typed;
+  std::vector<Entry> entries;
+  for (;;) {
+    const auto slash = host_path.find('/');
+    const std::string_view name = host_path.substr(0, slash);
+    if (name.empty() || name == "." || name == "..") {
+      typed += name;
+      if (name == "..") dir = parent_of(dir);
+    } else {
+      const Entry* entry = host_entry(dir, name, entries);
+      if (!entry) return "";
+      typed += host_text(entry->short_name);
+      dir = join(dir, entry->host_name);
+    }
+    if (slash == std::string_view::npos) return typed;
+    typed += '/';
+    host_path.remove_prefix(slash + 1);
+  }
 }
 
 bool substitute_deep_current_dir() {

@@ -87,9 +87,16 @@ std::string current_dir_failure();
 // (2 file not found, 3 path not found).
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path);
 
-// Host text (UTF-8, as on a command line) as code page 437, a character the
-// code page lacks as '_'.
-std::string from_host_text(std::string_view text);
+// Host text (UTF-8, as on a command line) as code page 437. False when the
+// code page cannot spell it (bytes that are not UTF-8, or a character it
+// lacks, which becomes '_').
+bool from_host_text(std::string_view text, std::string& dos);
+
+// An existing host path, relative or from the root as given, with each
+// component replaced by its 8.3 name, as host text: what to type for a name
+// that code page 437 cannot spell ("____~1.TXT" for "日本料理.txt"). Empty
+// when some component is not there.
+std::string short_path_of(std::string_view host_path);
 
 // The heap that stands in for DOS memory, with a fixed budget.
 struct HeapMark {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,14 @@ protected:
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
   }
   static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
+  // The host entries of the directory, sorted.
+  static std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+      names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 const std::string every_destination = convert::testing::every_destination();
@@ -296,6 +305,43 @@ TEST_F(Batch, ReadsItsNamesAndWritesItsLinesAsHostText) {
                                     "\nFinished\nLook at file ERRORS.TXT\n"
                                     "Created file TEXTONLY.TXT\n");
   EXPECT_TRUE(fs::exists("café.mmf"));
+}
+
+// A name code page 437 cannot spell would reach the run as another name
+// ('_' for each missing character): it is refused with the reason and, for
+// a file that is there, the 8.3 name to give instead, which converts.
+TEST_F(Batch, RefusesANameCodePage437CannotSpell) {
+  write_measures();
+  write("日本料理.txt", every_destination);
+  fs::create_directory("日本");
+  write("日本/SOUPS.TXT", every_destination);
+  write("bad\xFF.txt", every_destination);
+  const auto before = files();
+  const std::string cannot = ": code page 437 cannot spell this name; ";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string why;
+  } cases[] = {
+      {{"日本料理.txt", "out.mmf"},
+       "日本料理.txt" + cannot + "give its 8.3 name, ____~1.TXT, instead"},
+      {{"日本/SOUPS.TXT", "out.mmf"},
+       "日本/SOUPS.TXT" + cannot + "give its 8.3 name, __~1/SOUPS.TXT, instead"},
+      {{"./bad\xFF.txt", "out.mmf"},
+       "./bad\xFF.txt" + cannot + "give its 8.3 name, ./BAD_~1.TXT, instead"},
+      {{"MEASURE.TXT", "日本料理.mmf"}, "日本料理.mmf" + cannot + "give one it can spell"},
+      {{"missing 日本.txt", "out.mmf"}, "missing 日本.txt" + cannot + "give one it can spell"},
+  };
+  for (const Case& c : cases) {
+    const auto result = batch(c.arguments);
+    EXPECT_EQ(result.exit_code, 2) << c.why;
+    EXPECT_EQ(result.standard_error,
+              "larder-batch: " + c.why + "\nusage: larder-batch [OPTION]... INPUT EXPORT\n");
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(files(), before) << "nothing is created: " << c.why;
+  }
+  const auto result = batch({"____~1.TXT", "out.mmf"});
+  EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+  EXPECT_EQ(read_lines("out.mmf").size(), 8u);
 }
 
 // A title can hold escape sequences: the console lines show them as glyphs,

@@ -49,6 +49,20 @@ bool fits(std::string_view name) {
          name.size() <= static_cast<std::size_t>(decltype(Run::input_name)::capacity);
 }
 
+// A name from the command line as the program sees it. One that code page
+// 437 cannot spell would become another name, so it is refused, with the
+// 8.3 name that reaches the same file when there is one.
+std::string dos_name(const std::string& host_name) {
+  std::string dos;
+  if (platform::from_host_text(host_name, dos)) return dos;
+  const std::string short_path = platform::short_path_of(host_name);
+  usage_error(program,
+              host_name + ": code page 437 cannot spell this name; " +
+                  (short_path.empty() ? "give one it can spell"
+                                      : "give its 8.3 name, " + short_path + ", instead"),
+              usage_line);
+}
+
 } // namespace
 
 void run_batch(int argc, char** argv) {
@@ -58,8 +72,8 @@ void run_batch(int argc, char** argv) {
   if (command_line.request == CommandLine::Request::help) show_help();
   if (command_line.request == CommandLine::Request::version) show_version(program);
   if (command_line.names.size() != 2) usage_error(program, "", usage_line);
-  const std::string input = platform::from_host_text(command_line.names[0]),
-                    output = platform::from_host_text(command_line.names[1]);
+  const std::string input = dos_name(command_line.names[0]),
+                    output = dos_name(command_line.names[1]);
   if (!fits(input) || !fits(output))
     usage_error(program, "empty or over-long file name", usage_line);
 
