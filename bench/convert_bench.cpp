@@ -1,6 +1,9 @@
 // Benchmark of the recipe converter against its I/O floor.
 //
-//   bench_convert [--dir DIR] [--keep] [SIZE_MB ...]     (sizes default to 5 200)
+//   bench_convert [--dir DIR] [--keep] [--converter PATH] [SIZE_MB ...]
+//
+// Sizes default to 5 and 200; the converter is this build's larder-batch
+// unless another one (an older build, to compare) is given.
 //
 // For each size it generates, in DIR (default /tmp/larder-bench), a
 // deterministic QBook export file of that many megabytes (10^6 bytes) with a
@@ -78,13 +81,13 @@ Run median(std::vector<Run> all) {
   return m;
 }
 
-void measure(const fs::path& dir, int megabytes) {
+void measure(const fs::path& dir, int megabytes, const std::string& converter_path) {
   const double mb = static_cast<double>(fs::file_size(dir / "INPUT.TXT")) / 1e6;
   std::vector<Run> floor_runs, converter_runs;
   run_program(dir, {CONVERT_FLOOR, "INPUT.TXT", "FLOOR.TXT"}); // brings the file into the cache
   for (int i = 0; i < runs; ++i) {
     floor_runs.push_back(run_program(dir, {CONVERT_FLOOR, "INPUT.TXT", "FLOOR.TXT"}));
-    converter_runs.push_back(run_program(dir, {LARDER_BATCH, "INPUT.TXT", "OUT.MMF"}));
+    converter_runs.push_back(run_program(dir, {converter_path, "INPUT.TXT", "OUT.MMF"}));
   }
   const Run floor = median(floor_runs), converter = median(converter_runs);
   std::printf("%5d MB   converter %7.3f s %7.1f MB/s %7ld KiB   floor %7.3f s %7.1f MB/s %7ld KiB"
@@ -100,6 +103,7 @@ void measure(const fs::path& dir, int megabytes) {
 int main(int argc, char** argv) {
   fs::path base = "/tmp/larder-bench";
   bool keep = false;
+  std::string converter = LARDER_BATCH;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -107,10 +111,13 @@ int main(int argc, char** argv) {
       base = argv[++i];
     else if (arg == "--keep")
       keep = true;
+    else if (arg == "--converter" && i + 1 < argc)
+      converter = fs::absolute(argv[++i]).string();
     else if (std::atoi(argv[i]) > 0)
       sizes.push_back(std::atoi(argv[i]));
     else {
-      std::fprintf(stderr, "usage: %s [--dir DIR] [--keep] [SIZE_MB ...]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--dir DIR] [--keep] [--converter PATH] [SIZE_MB ...]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     bench::generate_export(dir / "INPUT.TXT", static_cast<std::uint64_t>(megabytes) * 1000000);
     bench::generate_measure_table(dir / "MEASURE.TXT");
-    measure(dir, megabytes);
+    measure(dir, megabytes, converter);
     if (!keep) fs::remove_all(dir);
   }
   return 0;

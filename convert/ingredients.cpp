@@ -5,6 +5,7 @@
 #include "convert/double_column.h"
 #include "convert/strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -54,7 +55,7 @@ struct LookupKey {
         nth_word(static_cast<std::uint8_t>(number), words, word_delimiters)
             .substr(0, measure_name_width);
     std::memset(text, ' ', measure_name_width);
-    std::memcpy(text, word.data(), word.size());
+    std::copy(word.begin(), word.end(), text);
   }
   std::string_view view() const { return {text, measure_name_width}; }
 };

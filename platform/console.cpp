@@ -119,7 +119,7 @@ void write_to_screen(std::string_view text) {
 // blocks; a failure is reported at the write that filled the block, or at the
 // last write when the buffer is written out at the program's end.
 struct StandardOutput {
-  static constexpr std::size_t block = 64 * 1024;
+  static constexpr std::size_t block = 16 * 1024;
   std::string buffer;
   Location last_write_at;
 };

@@ -107,7 +107,7 @@ bool write_out_buffer(TextFile& file) {
 // Copies the bytes into the buffer, writing it out whenever it is full.
 void append(TextFile& file, std::string_view bytes, Location at) {
   if (bytes.size() <= TextFile::buffer_size - file.fill) { // the usual case: room for all
-    std::memcpy(file.buf + file.fill, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), file.buf + file.fill);
     file.fill += bytes.size();
     return;
   }
