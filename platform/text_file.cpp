@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/file_descriptor.h"
 #include "platform/host.h"
 #include "platform/internal.h"
 
@@ -90,16 +91,7 @@ void require(TextFile& file, TextFile::Mode mode, Location at) {
 }
 
 bool write_out_buffer(TextFile& file) {
-  std::size_t done = 0;
-  while (done < file.fill) {
-    const ssize_t n = ::write(file.fd, file.buf + done, file.fill - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (!write_all(file.fd, std::string_view(file.buf, file.fill))) return false;
   file.fill = 0;
   return true;
 }

@@ -2,23 +2,13 @@
 // programs that only convert files and write lines to standard output.
 #include "platform/host.h"
 
+#include "platform/file_descriptor.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-#include <unistd.h>
 
 namespace host {
-
-namespace {
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-} // namespace
 
 int screen_rows() {
   return 25;
@@ -49,10 +39,10 @@ void tone(int) {}
 void silence() {}
 
 bool write_standard_output(std::string_view text) {
-  return write_all(1, text);
+  return platform::write_all(1, text);
 }
 bool write_standard_error(std::string_view text) {
-  return write_all(2, text);
+  return platform::write_all(2, text);
 }
 
 void restore() {}

@@ -17,6 +17,7 @@
 // beep is heard and a tune rings once.
 #include "platform/host.h"
 
+#include "platform/file_descriptor.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/speaker.h"
@@ -184,16 +185,6 @@ std::string no_terminal_message() {
          "\"; set TERM to the terminal's type.\n";
 }
 
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 } // namespace
 
 int screen_rows() {
@@ -281,11 +272,11 @@ void silence() {
 }
 
 bool write_standard_output(std::string_view text) {
-  return write_all(1, text);
+  return platform::write_all(1, text);
 }
 
 bool write_standard_error(std::string_view text) {
-  return write_all(2, text);
+  return platform::write_all(2, text);
 }
 
 void restore() {
