@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 
 #include "platform/cp437.h"
+#include "platform/file_descriptor.h"
 #include "platform/internal.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -292,16 +294,15 @@ void sort_by_host_name(std::vector<Entry>& entries) {
 // their host names, each with its 8.3 name. False when it cannot be read.
 bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
   entries.clear();
-  DIR* stream = ::opendir(dir.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
   if (!stream) return false;
-  while (const dirent* item = ::readdir(stream)) {
+  while (const dirent* item = ::readdir(stream.get())) {
     const std::string_view name = item->d_name;
     if (name == "." || name == "..") continue;
     Entry entry;
     entry.host_name = name;
-    if (sort_entry(::dirfd(stream), *item, entry)) entries.push_back(std::move(entry));
+    if (sort_entry(::dirfd(stream.get()), *item, entry)) entries.push_back(std::move(entry));
   }
-  ::closedir(stream);
   sort_by_host_name(entries);
   std::unordered_set<std::string> taken;
   taken.reserve(entries.size());
@@ -633,17 +634,16 @@ int find_first(std::string_view path, std::uint8_t attributes, SearchRec& rec) {
   std::move(listed.begin(), listed.end(), std::back_inserter(entries));
   search.matches.reserve(entries.size());
   const auto wanted_entry = [&](const Entry& entry) { return found_by(special, entry.attr); };
-  const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const OwnedFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (Entry& entry : entries) {
     Pattern name{};
     pattern_of(entry.short_name, name);
     if (!wanted_entry(entry) || !matches(wanted, name)) continue;
     if (!entry.described &&
-        (!describe_entry(dir_fd, entry.host_name.c_str(), entry) || !wanted_entry(entry)))
+        (!describe_entry(dir_fd.get(), entry.host_name.c_str(), entry) || !wanted_entry(entry)))
       continue;
     search.matches.push_back(std::move(entry));
   }
-  if (dir_fd >= 0) ::close(dir_fd);
   if (search.matches.empty()) return dos_no_more_files;
   if (searches.size() >= max_searches) searches.erase(searches.begin());
   rec.handle = next_search++;
