@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,8 +35,9 @@ std::vector<TextFile*>& open_for_output() {
 // Line feeds are found by a block scan of the buffer, whose result is kept
 // until the reader passes it.
 void find_next_lf(TextFile& file) {
-  const void* lf = std::memchr(file.buf + file.pos, '\n', file.fill - file.pos);
-  file.next_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - file.buf) : file.fill;
+  const void* lf = std::memchr(file.buf.get() + file.pos, '\n', file.fill - file.pos);
+  file.next_lf =
+      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - file.buf.get()) : file.fill;
 }
 
 // The number of bytes from pos up to the next line end or 1Ah in what is
@@ -43,7 +45,7 @@ void find_next_lf(TextFile& file) {
 // search stops at the first one found, so that a file of CR line ends, or of
 // no line ends, is still read in one pass.
 std::size_t line_span(TextFile& file) {
-  const char* const start = file.buf + file.pos;
+  const char* const start = file.buf.get() + file.pos;
   if (file.next_lf < file.pos) find_next_lf(file);
   std::size_t span = file.next_lf - file.pos;
   if (const void* cr = std::memchr(start, '\r', span))
@@ -59,7 +61,7 @@ bool fill_buffer(TextFile& file) {
   file.next_lf = 0;
   if (file.at_end) return false;
   for (;;) {
-    const ssize_t n = ::read(file.fd, file.buf, TextFile::buffer_size);
+    const ssize_t n = ::read(file.fd, file.buf.get(), TextFile::buffer_size);
     if (n > 0) {
       file.fill = static_cast<std::size_t>(n);
       find_next_lf(file);
@@ -91,7 +93,7 @@ void require(TextFile& file, TextFile::Mode mode, Location at) {
 }
 
 bool write_out_buffer(TextFile& file) {
-  if (!write_all(file.fd, std::string_view(file.buf, file.fill))) return false;
+  if (!write_all(file.fd, std::string_view(file.buf.get(), file.fill))) return false;
   file.fill = 0;
   return true;
 }
@@ -99,7 +101,7 @@ bool write_out_buffer(TextFile& file) {
 // Copies the bytes into the buffer, writing it out whenever it is full.
 void append(TextFile& file, std::string_view bytes, Location at) {
   if (bytes.size() <= TextFile::buffer_size - file.fill) { // the usual case: room for all
-    std::copy(bytes.begin(), bytes.end(), file.buf + file.fill);
+    std::copy(bytes.begin(), bytes.end(), file.buf.get() + file.fill);
     file.fill += bytes.size();
     return;
   }
@@ -107,7 +109,7 @@ void append(TextFile& file, std::string_view bytes, Location at) {
     if (file.fill == TextFile::buffer_size && !write_out_buffer(file))
       run_time_error(io_result_from_errno(errno, true), at);
     const std::size_t n = std::min(bytes.size(), TextFile::buffer_size - file.fill);
-    std::memcpy(file.buf + file.fill, bytes.data(), n);
+    std::memcpy(file.buf.get() + file.fill, bytes.data(), n);
     file.fill += n;
     bytes.remove_prefix(n);
   }
@@ -136,8 +138,7 @@ void release(TextFile& file) {
   std::erase(open_for_output(), &file);
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
-  delete[] file.buf;
-  file.buf = nullptr;
+  file.buf.reset();
   file.mode = TextFile::Mode::closed;
   file.pos = file.fill = file.next_lf = 0;
   file.at_end = file.ctrl_z = false;
@@ -160,7 +161,7 @@ int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
   file.fd = fd;
   file.mode = mode;
   file.name = dos_name;
-  file.buf = new char[TextFile::buffer_size];
+  file.buf = std::make_unique_for_overwrite<char[]>(TextFile::buffer_size);
   if (writing) open_for_output().push_back(&file);
   return io_ok;
 }
@@ -209,7 +210,7 @@ int read_line(TextFile& file, char* field, int max, Location at) {
   while (next_byte_ready(file, at)) {
     const std::size_t span = line_span(file);
     const int take = std::min<int>(static_cast<int>(span), max - stored);
-    std::memcpy(field + stored, file.buf + file.pos, static_cast<std::size_t>(take));
+    std::memcpy(field + stored, file.buf.get() + file.pos, static_cast<std::size_t>(take));
     stored += take;
     file.pos += span;
     if (file.pos == file.fill) continue; // the line goes on in the next buffer

@@ -16,6 +16,7 @@
 #include "platform/short_string.h"
 
 #include <cstddef>
+#include <memory>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ struct TextFile {
   bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
   Charset charset = Charset::cp437; // what is written (writing)
   static constexpr std::size_t buffer_size = 64 * 1024;
-  char* buf = nullptr;
+  std::unique_ptr<char[]> buf;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
