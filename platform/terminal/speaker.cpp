@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -28,9 +29,10 @@ enum class State { closed, open, failed };
 State state = State::closed;
 snd_pcm_t* pcm = nullptr;
 snd_pcm_uframes_t buffer_frames = 0, period_frames = 0;
-std::thread* feeder = nullptr; // never destroyed while joinable
+// Asked to stop and joined by stop(), or, should the program end without
+// it, when it is destroyed.
+std::jthread feeder;
 std::atomic<int> pitch{0};
-std::atomic<bool> quit{false};
 std::atomic<bool> quiet{true};   // the last period written was silent
 std::atomic<bool> broken{false}; // the device failed; the feeder has ended
 std::atomic<long> frames_written{0};
@@ -53,7 +55,7 @@ bool write_frames(const std::int16_t* samples, snd_pcm_uframes_t frames) {
   return true;
 }
 
-void feed() {
+void feed(std::stop_token stop) {
   // Signals are for the main thread, which restores the terminal.
   sigset_t all;
   sigfillset(&all);
@@ -67,7 +69,7 @@ void feed() {
   }
   samples.resize(period_frames);
   wave::Voice voice;
-  while (!quit) {
+  while (!stop.stop_requested()) {
     const int hertz = pitch;
     wave::render(voice, hertz, samples.data(), static_cast<int>(period_frames));
     if (!write_frames(samples.data(), period_frames)) {
@@ -111,11 +113,10 @@ bool start() {
     return false;
   }
   pitch = 0;
-  quit = false;
   quiet = true;
   broken = false;
   frames_written = 0;
-  feeder = new std::thread(feed);
+  feeder = std::jthread(feed);
   state = State::open;
   const long ready = static_cast<long>(buffer_frames) + warm_up_frames;
   wait_until([&] { return broken || frames_written >= ready; }, warm_up_limit);
@@ -133,10 +134,8 @@ void stop() {
   if (state != State::open) return;
   pitch = 0;
   wait_until([] { return broken || quiet; }, fade_limit);
-  quit = true;
-  feeder->join();
-  delete feeder;
-  feeder = nullptr;
+  feeder.request_stop();
+  feeder.join();
   if (broken)
     snd_pcm_drop(pcm);
   else
