@@ -112,7 +112,9 @@ void move_key(std::uint8_t code);
 void toggle_format();
 void toggle_zoom();
 
-// Patterns, paths and listings.
+// Patterns, paths and listings. '\' and '/' both separate directories, as
+// in DOS; the paths the picker builds use '\'.
+bool is_separator(char c);
 void split_pattern();
 Str<80> add_backslash(std::string_view path);
 Str<80> strip_backslash(std::string_view path);

@@ -74,7 +74,7 @@ Str<80> full_dir_path(std::string_view dir) {
   std::string full;
   if (dir.size() >= 2 && dir[1] == ':') {
     Str<80> current;
-    if (dir.size() > 2 && dir[2] == '\\') {
+    if (dir.size() > 2 && is_separator(dir[2])) {
       full = dir;
     } else if (drive_dir(dir[0], current)) {
       full = current.view();
@@ -84,14 +84,14 @@ Str<80> full_dir_path(std::string_view dir) {
     }
   } else {
     // From the root of the start drive, or from the start directory.
-    full =
-        dir.starts_with('\\') ? copy(state.start_dir, 1, 2) : add_backslash(state.start_dir).view();
+    full = !dir.empty() && is_separator(dir.front()) ? copy(state.start_dir, 1, 2)
+                                                     : add_backslash(state.start_dir).view();
     full += dir;
   }
-  std::string path = full.substr(0, 3);
+  std::string path = full.substr(0, 2) + "\\";
   std::string_view rest = std::string_view(full).substr(3);
   while (!rest.empty()) {
-    const std::string_view part = rest.substr(0, rest.find('\\'));
+    const std::string_view part = rest.substr(0, rest.find_first_of("\\/"));
     rest.remove_prefix(std::min(rest.size(), part.size() + 1));
     if (part == "..") {
       if (path.size() > 3) path.erase(path.rfind('\\', path.size() - 2) + 1);
@@ -301,7 +301,7 @@ void error_tone() {
 
 void split_pattern() {
   const std::string_view pattern = state.pattern.view();
-  const int b = screen::last_pos('\\', pattern);
+  const int b = static_cast<int>(pattern.find_last_of("\\/") + 1); // 0 for none
   const int a = pos(":", pattern);
   const int length = state.pattern.length();
   if (b == 0 && a == 0) {
@@ -319,6 +319,10 @@ void split_pattern() {
     state.mask = copy(pattern, b + 1, 12);
     state.dir_path = full_dir_path(copy(pattern, 1, b));
   }
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
 }
 
 Str<80> add_backslash(std::string_view path) {

@@ -34,19 +34,19 @@ bool has_wildcard(std::string_view text) {
 enum class Typed { nothing, listed, named };
 
 // A typed name: a bare drive gets "*.*"; a wildcard or a directory ending in
-// '\' is listed; any other name becomes the result, with the listed
+// a separator is listed; any other name becomes the result, with the listed
 // directory in front when it has no drive or directory of its own.
 Typed take_typed_name(Str<80> typed) {
   if (typed.empty()) return Typed::nothing;
   if (typed.view().back() == ':') typed += "*.*";
   const std::string_view text = typed.view();
-  if (has_wildcard(text) || text.back() == '\\') {
+  if (has_wildcard(text) || is_separator(text.back())) {
     state.pattern = typed;
     split_pattern();
     new_listing();
     return Typed::listed;
   }
-  if (text.find_first_of("\\:") != std::string_view::npos) {
+  if (text.find_first_of("\\/:") != std::string_view::npos) {
     state.result = typed;
     return Typed::named;
   }

@@ -118,11 +118,11 @@ TEST_F(ListingTest, SettingsDecideWhetherDirectoriesAndHiddenFilesAreListed) {
 }
 
 // One read of the directory serves both passes: each takes what a search of
-// its own would find. A mask that holds a separator of its own searches
-// another directory, which is read for it.
+// its own would find. A directory in front of the mask, after '/' as after
+// '\\', is the one listed.
 TEST_F(ListingTest, EachPassListsWhatASearchOfItsOwnFinds) {
   file("sub/inner.txt", 1);
-  const auto own_searches = [](std::string_view mask, std::uint8_t attributes) {
+  const auto own_searches = [](std::uint8_t attributes) {
     std::vector<std::string> names;
     const auto search = [&](const std::string& path, std::uint8_t pass) {
       platform::SearchRec rec;
@@ -134,7 +134,7 @@ TEST_F(ListingTest, EachPassListsWhatASearchOfItsOwnFinds) {
     };
     if (attributes & platform::attr_directory)
       search(state.dir_path.str() + "*.*", platform::attr_directory);
-    search(state.dir_path.str() + std::string(mask), attributes & 0x2F);
+    search(state.dir_path.str() + state.mask.str(), attributes & 0x2F);
     return names;
   };
   const struct {
@@ -148,11 +148,11 @@ TEST_F(ListingTest, EachPassListsWhatASearchOfItsOwnFinds) {
     const std::vector<std::string> listed = list(c.mask, [&] {
       settings.search_attributes = c.attributes;
       prepare_listing(c.mask);
-      expected = own_searches(c.mask, c.attributes);
+      expected = own_searches(c.attributes);
     });
     EXPECT_EQ(listed, expected) << c.mask << " " << int(c.attributes);
   }
-  EXPECT_EQ(list("sub/*.*"), (std::vector<std::string>{"..", "SUB", "INNER.TXT"}));
+  EXPECT_EQ(list("sub/*.*"), (std::vector<std::string>{"..", "INNER.TXT"}));
 }
 
 TEST_F(ListingTest, ReadOnlyFilesAreListedWithTheirAttribute) {

@@ -186,6 +186,9 @@ TEST_F(PickTest, TypedNames) {
       {"recipes.txt", path_of("RECIPES.TXT")}, // whether or not it exists
       {"c:\\other\\x.txt", "C:\\OTHER\\X.TXT"},
       {"other\\x.txt", "OTHER\\X.TXT"},
+      // '/' separates directories as '\\' does, and makes a name absolute.
+      {"/tmp/x.txt", "/TMP/X.TXT"},
+      {"other/x.txt", "OTHER/X.TXT"},
   };
   for (const auto& c : cases) {
     const Pick result = pick(Script().line(c.typed), shell_settings);
@@ -271,6 +274,12 @@ TEST_F(PickTest, MaskArgumentForms) {
         {"..\\", parent, "*.*"},
         {"\\TMP\\", "C:\\TMP\\", "*.*"},
         {"C:\\A\\.\\..\\..\\", "C:\\", "*.*"},
+        // '/' as well.
+        {"/TMP/", "C:\\TMP\\", "*.*"},
+        {"/TMP/*.TXT", "C:\\TMP\\", "*.TXT"},
+        {"C:/TMP/./", "C:\\TMP\\", "*.*"},
+        {"RECIPES/*.TXT", dos_dir() + "RECIPES\\", "*.TXT"},
+        {"RECIPES\\../RECIPES/", dos_dir() + "RECIPES\\", "*.*"},
     };
     for (const auto& c : cases) {
       prepare_listing(c.pattern);

@@ -301,6 +301,7 @@ TEST_F(DosTest, ResolvePath) {
       {"C:SUBDIR~1\\..\\.\\README.TXT", false, 0, "/Readme.txt"},
       {current.str() + "\\README.TXT", false, 0, "/Readme.txt"},
       {current.str() + "/SUBDIR~1/", false, 0, "/Sub Dir"},
+      {dir_ + "/readme.txt", false, 0, "/Readme.txt"}, // '/' at the start: from the root
       {"OUT.MMF", true, 0, "/out.mmf"},
       {"New.Mmf", true, 0, "/New.Mmf"},
       {"SUBDIR~1\\Made Here.txt", true, 0, "/Sub Dir/Made Here.txt"},

@@ -446,6 +446,19 @@ TEST_F(Larder, EndsWhenThePickerHasNoMemory) {
   EXPECT_TRUE(files().empty());
 }
 
+// A name typed with '/' at its start is named from the root, as with '\\'.
+TEST_F(Larder, ATypedNameFromTheRootWithSlashes) {
+  write("MEASURE.TXT", measure_table);
+  write("ALL.TXT", exported_recipe);
+  const std::string typed = directory_.string() + "/all.txt";
+  const auto result = run(Script().text(typed).enter().line("out.mmf").enter());
+  ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+  std::string shown = typed;
+  for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(inner_rows(result.snapshots.back()).front(), "Found Input file " + shown);
+  EXPECT_EQ(read("out.mmf"), crlf(exported_record));
+}
+
 // A current directory that is gone ends the program with the reason.
 TEST_F(Larder, EndsWhenTheCurrentDirectoryCannotBeRead) {
   fs::create_directory("GONE");
