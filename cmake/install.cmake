@@ -4,11 +4,7 @@
 # configuration for a .deb.
 include(GNUInstallDirs)
 
-foreach(program larder greeter larder-batch)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  endif()
-endforeach()
+install(TARGETS larder greeter larder-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Every data file of examples/ is installed; its README describes the folder
 # in the source tree and stays there.
