@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,19 +36,14 @@ const std::map<int, const char*> names = {
     {605, "kNXT5"}, {606, "kUP3"},  {607, "kDC7"},  {608, "kXYZ5"},
 };
 
-// Decodes all tokens and writes the events as "CC SS" for keys and
-// "mouse DX DY BUTTONS" for the mouse, separated by " | ".
-std::string decode(const std::vector<Token>& tokens, MouseTrack& mouse) {
-  std::size_t at = 0;
-  const terminal::keys::Reader next = [&](int) {
-    return at < tokens.size() ? tokens[at++] : Token{};
-  };
-  const terminal::keys::Namer name = [](int code) -> const char* {
-    const auto found = names.find(code);
-    return found == names.end() ? nullptr : found->second;
-  };
-  std::vector<host::InputEvent> events;
-  while (at < tokens.size()) terminal::keys::decode(tokens[at++], next, name, mouse, events);
+const terminal::keys::Namer name = [](int code) -> const char* {
+  const auto found = names.find(code);
+  return found == names.end() ? nullptr : found->second;
+};
+
+// The events as "CC SS" for keys and "mouse DX DY BUTTONS" for the mouse,
+// separated by " | ".
+std::string described(const std::vector<host::InputEvent>& events) {
   std::string result;
   for (const host::InputEvent& e : events) {
     char item[40];
@@ -58,6 +54,14 @@ std::string decode(const std::vector<Token>& tokens, MouseTrack& mouse) {
     result += (result.empty() ? "" : " | ") + std::string(item);
   }
   return result;
+}
+
+// Decodes all tokens, as they are once no more came in time.
+std::string decode(const std::vector<Token>& tokens, MouseTrack& mouse,
+                   terminal::keys::TerminalSize size = {}) {
+  std::vector<host::InputEvent> events;
+  EXPECT_EQ(terminal::keys::decode(tokens, false, name, size, mouse, events), tokens.size());
+  return described(events);
 }
 
 std::string decode(const std::vector<Token>& tokens) {
@@ -211,6 +215,49 @@ TEST(TerminalMouse, ReportsMoveThePointerByTheirDifference) {
       {"malformed", text("\033[<0;0M"), ""},
   };
   for (const Case& c : steps) EXPECT_EQ(decode(c.input, mouse), c.keys) << c.what;
+}
+
+TEST(TerminalMouse, ReportsAreHeldInsideTheTerminal) {
+  MouseTrack mouse;
+  const terminal::keys::TerminalSize size{100, 30};
+  EXPECT_EQ(decode(text("\033[<35;50;10M"), mouse, size), "");
+  EXPECT_EQ(decode(text("\033[<35;250;99M"), mouse, size), "mouse 50 20 0");
+  EXPECT_EQ(mouse.column, 100);
+  EXPECT_EQ(mouse.row, 30);
+  EXPECT_EQ(decode(text("\033[M\040\041\041"), mouse, size), "mouse -99 -29 1");
+}
+
+// Input that comes in pieces: what a piece ends in the middle of waits for
+// the rest, and the keys are those of the whole input. Without a rest (none
+// came in time) the unfinished part is decoded as it is.
+TEST(TerminalKeys, SequencesSplitAcrossReads) {
+  const std::vector<Token> whole =
+      text("a\033[1;5H\033[<0;13;7M\033\033OP\033[M\040\055\050\033x\033");
+  MouseTrack whole_mouse;
+  const std::string expected = decode(whole, whole_mouse);
+  EXPECT_EQ(expected, "61 1E | 00 77 | mouse 0 0 1 | 1B 01 | 00 3B | mouse 0 1 1 | 00 2D | 1B 01");
+  for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+    MouseTrack mouse;
+    std::vector<host::InputEvent> events;
+    const std::span<const Token> all(whole);
+    const std::size_t used = terminal::keys::decode(all.first(cut), true, name, {}, mouse, events);
+    ASSERT_LE(used, cut);
+    EXPECT_EQ(terminal::keys::decode(all.subspan(used), false, name, {}, mouse, events),
+              whole.size() - used);
+    EXPECT_EQ(described(events), expected) << "cut after " << cut;
+    EXPECT_EQ(mouse.column, whole_mouse.column);
+  }
+}
+
+TEST(TerminalKeys, TheRestOfASequenceIsWaitedFor) {
+  std::vector<host::InputEvent> events;
+  MouseTrack mouse;
+  const std::vector<Token> begun = text("x\033[1;");
+  EXPECT_EQ(terminal::keys::decode(begun, true, name, {}, mouse, events), 1u);
+  EXPECT_EQ(described(events), "78 2D");
+  // After a lone Esc curses has waited already; inside a sequence a while.
+  EXPECT_EQ(terminal::keys::rest_timeout_ms(text("\033")), 0);
+  EXPECT_EQ(terminal::keys::rest_timeout_ms(text("\033[1;")), terminal::keys::sequence_timeout_ms);
 }
 
 } // namespace

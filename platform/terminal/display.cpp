@@ -461,6 +461,10 @@ void resume() {
   resized();
 }
 
+keys::TerminalSize size() {
+  return started() ? keys::TerminalSize{COLS, LINES} : keys::TerminalSize{};
+}
+
 keys::Token read_token(int timeout_ms) {
   if (!started()) return {};
   wtimeout(stdscr, timeout_ms);

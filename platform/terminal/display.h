@@ -56,6 +56,9 @@ void resume();
 // From now on the terminal reports the mouse (now, or when it is set up).
 void enable_mouse();
 
+// The terminal's present size.
+keys::TerminalSize size();
+
 // The next key or report from the terminal, waiting at most timeout_ms.
 keys::Token read_token(int timeout_ms);
 // The terminfo name of a key code, for keys::decode.

@@ -48,6 +48,7 @@ struct Host {
   bool prepared = false;
   bool tty_ready = true; // the terminal, or curses, may hold input
   std::deque<InputEvent> pending;
+  std::vector<terminal::keys::Token> unfinished; // a sequence whose rest has not come yet
   terminal::keys::MouseTrack mouse;
   std::optional<bool> remote;
   bool sounding = false;
@@ -134,17 +135,32 @@ void handle_signals() {
   }
 }
 
-// Decodes the next input the terminal holds into pending events (only the
-// keys when without_mouse); false when it held nothing.
+// Decodes the next key or sequence the terminal holds into pending events
+// (only the keys when without_mouse), waiting for the rest of a sequence
+// that has begun; false when it held nothing.
 bool take_terminal_input(bool without_mouse) {
-  const terminal::keys::Token first = terminal::display::read_token(0);
-  if (first.kind == terminal::keys::Token::Kind::none) return false;
-  std::vector<InputEvent> events;
-  terminal::keys::decode(first, terminal::display::read_token, terminal::display::key_name, h.mouse,
-                         events);
-  for (const InputEvent& e : events)
-    if (!without_mouse || e.kind == InputEvent::Kind::key) h.pending.push_back(e);
-  return true;
+  using terminal::keys::Token;
+  std::vector<Token>& tokens = h.unfinished;
+  if (tokens.empty()) {
+    const Token first = terminal::display::read_token(0);
+    if (first.kind == Token::Kind::none) return false;
+    tokens.push_back(first);
+  }
+  for (bool more_may_come = true;;) {
+    std::vector<InputEvent> events;
+    const std::size_t used =
+        terminal::keys::decode(tokens, more_may_come, terminal::display::key_name,
+                               terminal::display::size(), h.mouse, events);
+    for (const InputEvent& e : events)
+      if (!without_mouse || e.kind == InputEvent::Kind::key) h.pending.push_back(e);
+    tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(used));
+    if (used > 0 || tokens.empty()) return true;
+    const Token rest = terminal::display::read_token(terminal::keys::rest_timeout_ms(tokens));
+    if (rest.kind == Token::Kind::none)
+      more_may_come = false;
+    else
+      tokens.push_back(rest);
+  }
 }
 
 // Waits for the terminal (when with_terminal) or a signal, at most

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <curses.h>
 #include <string>
@@ -230,11 +231,35 @@ void add_key(const InputEvent& key, std::vector<InputEvent>& out) {
   if (key.character != 0 || key.scan != 0) out.push_back(key);
 }
 
+// The tokens being decoded, read from the front. A read past the end gives
+// no token and is noted: when more input may come, what was being decoded
+// is not finished yet.
+class Tokens {
+public:
+  explicit Tokens(std::span<const Token> all) : all_(all) {}
+  Token next() {
+    if (at_ < all_.size()) return all_[at_++];
+    ran_out_ = true;
+    return {};
+  }
+  void put_back() { --at_; }
+  std::size_t used() const { return at_; }
+  bool ran_out() const { return ran_out_; }
+
+private:
+  std::span<const Token> all_;
+  std::size_t at_ = 0;
+  bool ran_out_ = false;
+};
+
 // A mouse report: button code as xterm numbers it (0 left, 1 middle,
-// 2 right, 3 release; +32 motion, +64 wheel), 1-based cell.
-void mouse_report(int code, int column, int row, bool released, MouseTrack& mouse,
-                  std::vector<InputEvent>& out) {
+// 2 right, 3 release; +32 motion, +64 wheel), 1-based cell, held inside the
+// terminal (a report from beyond it is none a terminal of this size sends).
+void mouse_report(int code, int column, int row, bool released, TerminalSize size,
+                  MouseTrack& mouse, std::vector<InputEvent>& out) {
   if (code & 64) return; // the wheel: a PC mouse has none
+  column = std::clamp(column, 1, std::max(size.columns, 1));
+  row = std::clamp(row, 1, std::max(size.rows, 1));
   static constexpr std::array<std::uint8_t, 4> bits = {1, 4, 2, 0};
   const int button = code & 3;
   std::uint8_t held = mouse.buttons;
@@ -316,34 +341,37 @@ Press numbered_key(int n) {
   return {};
 }
 
-int read_character(const Reader& next) {
-  const Token t = next(sequence_timeout_ms);
+// The next character of a sequence; -1 when the input ends or another kind
+// of token comes.
+int read_character(Tokens& tokens) {
+  const Token t = tokens.next();
   return t.kind == Token::Kind::character ? t.value : -1;
 }
 
 // The rest of a sequence that began with Esc [. An X10 mouse report
 // (Esc [ M and three bytes) has no parameters; everything else is
 // parameter bytes followed by one final byte.
-void control_sequence(const Reader& next, MouseTrack& mouse, std::vector<InputEvent>& out) {
+void control_sequence(Tokens& tokens, TerminalSize size, MouseTrack& mouse,
+                      std::vector<InputEvent>& out) {
   std::string text;
   for (;;) {
-    const int c = read_character(next);
+    const int c = read_character(tokens);
     if (c < 0) {
       if (text.empty()) add_key(alt_character('['), out);
       return;
     }
     if (c == 'M' && text.empty()) {
-      const int code = read_character(next), column = read_character(next),
-                row = read_character(next);
+      const int code = read_character(tokens), column = read_character(tokens),
+                row = read_character(tokens);
       if (code >= 32 && column > 32 && row > 32)
-        mouse_report(code - 32, column - 32, row - 32, false, mouse, out);
+        mouse_report(code - 32, column - 32, row - 32, false, size, mouse, out);
       return;
     }
     if (c >= 0x40 && c <= 0x7E) {
       const std::vector<int> values = parameters(text);
       if (!text.empty() && text[0] == '<') {
         if ((c == 'M' || c == 'm') && values.size() == 3 && values[1] > 0 && values[2] > 0)
-          mouse_report(values[0], values[1], values[2], c == 'm', mouse, out);
+          mouse_report(values[0], values[1], values[2], c == 'm', size, mouse, out);
         return;
       }
       Press press = c == '~' ? numbered_key(values[0]) : lettered_key(static_cast<char>(c));
@@ -358,10 +386,10 @@ void control_sequence(const Reader& next, MouseTrack& mouse, std::vector<InputEv
 
 // The rest of a sequence that began with Esc O: an optional modifier and a
 // final letter.
-void single_shift(const Reader& next, std::vector<InputEvent>& out) {
+void single_shift(Tokens& tokens, std::vector<InputEvent>& out) {
   int mods = 0;
   for (;;) {
-    const int c = read_character(next);
+    const int c = read_character(tokens);
     if (c < 0) {
       if (mods == 0) add_key(alt_character('O'), out);
       return;
@@ -377,44 +405,64 @@ void single_shift(const Reader& next, std::vector<InputEvent>& out) {
   }
 }
 
+// Decodes one key or sequence.
+void decode_unit(Tokens& tokens, const Namer& name, TerminalSize size, MouseTrack& mouse,
+                 std::vector<InputEvent>& out) {
+  const Token first = tokens.next();
+  if (first.kind == Token::Kind::function) {
+    add_key(bios_key(curses_key(first.value, name)), out);
+    return;
+  }
+  if (first.kind != Token::Kind::character) return;
+  if (first.value != 27) {
+    add_key(character_key(first.value), out);
+    return;
+  }
+  // Esc: alone, the start of a sequence, or Alt held with the next key.
+  // Curses has already waited the escape delay, so whatever follows at once
+  // belongs to it.
+  const Token second = tokens.next();
+  if (second.kind == Token::Kind::none) {
+    add_key(character_key(27), out);
+    return;
+  }
+  if (second.kind == Token::Kind::function) {
+    Press press = curses_key(second.value, name);
+    press.mods |= alt;
+    add_key(bios_key(press), out);
+    return;
+  }
+  switch (second.value) {
+  case 27: // Esc twice: the first is a key of its own
+    add_key(character_key(27), out);
+    tokens.put_back();
+    return;
+  case '[': control_sequence(tokens, size, mouse, out); return;
+  case 'O': single_shift(tokens, out); return;
+  default: add_key(alt_character(second.value), out); return;
+  }
+}
+
 } // namespace
 
-void decode(Token first, const Reader& next, const Namer& name, MouseTrack& mouse,
-            std::vector<InputEvent>& out) {
-  for (;;) {
-    if (first.kind == Token::Kind::function) {
-      add_key(bios_key(curses_key(first.value, name)), out);
-      return;
-    }
-    if (first.kind != Token::Kind::character) return;
-    if (first.value != 27) {
-      add_key(character_key(first.value), out);
-      return;
-    }
-    // Esc: alone, the start of a sequence, or Alt held with the next key.
-    // Curses has already waited the escape delay, so whatever follows at
-    // once belongs to it.
-    const Token second = next(0);
-    if (second.kind == Token::Kind::none) {
-      add_key(character_key(27), out);
-      return;
-    }
-    if (second.kind == Token::Kind::function) {
-      Press press = curses_key(second.value, name);
-      press.mods |= alt;
-      add_key(bios_key(press), out);
-      return;
-    }
-    switch (second.value) {
-    case 27: // Esc twice: the first is a key of its own
-      add_key(character_key(27), out);
-      first = second;
-      continue;
-    case '[': control_sequence(next, mouse, out); return;
-    case 'O': single_shift(next, out); return;
-    default: add_key(alt_character(second.value), out); return;
-    }
+std::size_t decode(std::span<const Token> input, bool more_may_come, const Namer& name,
+                   TerminalSize size, MouseTrack& mouse, std::vector<InputEvent>& out) {
+  Tokens tokens(input);
+  std::size_t used = 0;
+  while (used < input.size()) {
+    std::vector<InputEvent> made;
+    MouseTrack track = mouse;
+    decode_unit(tokens, name, size, track, made);
+    if (tokens.ran_out() && more_may_come) break; // its rest may still come
+    out.insert(out.end(), made.begin(), made.end());
+    mouse = track;
+    used = tokens.used();
   }
+  return used;
+}
+
+int rest_timeout_ms(std::span<const Token> unfinished) {
+  return unfinished.size() <= 1 ? 0 : sequence_timeout_ms;
 }
 
 } // namespace terminal::keys
