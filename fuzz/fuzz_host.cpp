@@ -65,4 +65,8 @@ void leave(int code) {
   throw fuzz_host::ProgramEnded{code};
 }
 
+void leave_by_signal(int signal) {
+  throw fuzz_host::ProgramEnded{128 + signal};
+}
+
 } // namespace host

@@ -19,9 +19,9 @@ private:
   int fd_;
 };
 
-// Writes all of bytes to fd, writing again after a signal interrupted a write.
-// False when a write failed; errno then says why (ENOSPC for a write that
-// took nothing).
+// Writes all of bytes to fd, writing again after a signal interrupted a write
+// (unless it asked for a stop: see platform/stop_signals.h). False when a
+// write failed; errno then says why (ENOSPC for a write that took nothing).
 bool write_all(int fd, std::string_view bytes);
 
 } // namespace platform

@@ -67,4 +67,8 @@ void restore();
 // Ends the program with the exit code; restore() has been called.
 [[noreturn]] void leave(int code);
 
+// Ends the program as killed by the signal (a shell sees status 128 + the
+// signal); restore() has been called.
+[[noreturn]] void leave_by_signal(int signal);
+
 } // namespace host

@@ -3,6 +3,7 @@
 #include "platform/host.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/stop_signals.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,10 @@ void restore() {}
 
 void leave(int code) {
   std::exit(code);
+}
+
+void leave_by_signal(int signal) {
+  platform::die_by_signal(signal);
 }
 
 } // namespace host

@@ -155,4 +155,9 @@ void leave(int code) {
   throw ProgramEnd{code};
 }
 
+// The harness reports the status a shell would see.
+void leave_by_signal(int signal) {
+  throw ProgramEnd{128 + signal};
+}
+
 } // namespace host

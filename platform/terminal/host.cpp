@@ -18,6 +18,7 @@
 #include "platform/host.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/speaker.h"
@@ -305,6 +306,11 @@ void restore() {
 void leave(int code) {
   restore();
   std::exit(code);
+}
+
+void leave_by_signal(int signal) {
+  restore();
+  platform::die_by_signal(signal);
 }
 
 } // namespace host

@@ -1,0 +1,65 @@
+#include "platform/stop_signals.h"
+
+#include "platform/host.h"
+#include "platform/internal.h"
+#include "platform/text_file.h"
+
+#include <array>
+#include <csignal>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+volatile std::sig_atomic_t asked_by = 0; // the signal, 0 while none came
+std::array<struct sigaction, stop_signals.size()> previous{};
+
+extern "C" void note_stop(int signal) {
+  if (asked_by == 0) asked_by = signal;
+}
+
+} // namespace
+
+// No SA_RESTART: a read that waits returns, so the stop is taken at once.
+StopOnSignals::StopOnSignals() {
+  asked_by = 0;
+  struct sigaction action = {};
+  action.sa_handler = note_stop;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < stop_signals.size(); ++i)
+    sigaction(stop_signals[i], &action, &previous[i]);
+}
+
+StopOnSignals::~StopOnSignals() {
+  for (std::size_t i = 0; i < stop_signals.size(); ++i)
+    sigaction(stop_signals[i], &previous[i], nullptr);
+}
+
+bool stop_requested() {
+  return asked_by != 0;
+}
+
+void end_for_stop() {
+  write_out_standard_output();
+  flush_open_files();
+  host::restore();
+  host::leave_by_signal(asked_by);
+}
+
+void die_by_signal(int signal) {
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  ::_exit(128 + signal); // a signal whose default is not to end the process
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+// A stop asked for by a signal, taken at the next safe point of the work
+// instead of where the signal finds the program.
+//
+// While a StopOnSignals lives, SIGINT, SIGTERM, SIGHUP and SIGPIPE only set a
+// flag. A read that waits (a pipe that gives nothing, a terminal) is cut
+// short by them, and the text reader gives no more bytes once a stop is
+// asked for, so even an endless line ends at once. Standard output that
+// cannot be written once a stop is asked for (the reader of a pipe has gone)
+// is no error. The work polls stop_requested() at its safe points and ends
+// with end_for_stop(); outside the scope the signals act as they did before.
+#pragma once
+
+namespace platform {
+
+struct StopOnSignals {
+  StopOnSignals();
+  ~StopOnSignals();
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+};
+
+bool stop_requested();
+
+// Writes out every file and the console output that is held, puts the host
+// back and ends the program as killed by the signal that asked for the stop
+// (a shell sees status 128 + the signal).
+[[noreturn]] void end_for_stop();
+
+// Ends the process as killed by the signal, with the signal's default action
+// (for the backends' host::leave_by_signal).
+[[noreturn]] void die_by_signal(int signal);
+
+} // namespace platform
