@@ -9,6 +9,7 @@
 #include "convert/recipe.h"
 #include "convert/strings.h"
 #include "platform/console.h"
+#include "platform/stop_signals.h"
 
 #include <array>
 #include <cstdint>
@@ -155,8 +156,11 @@ void convert_recipes(RunFiles& files) {
   patterns = LinePatterns{};
   read_measure_table(files.measure, measure_table);
 
-  while (!platform::at_eof(files.input)) {
+  // A stop is taken between lines: nothing of a recipe is written before its
+  // end marker, so every file ends at a record boundary.
+  while (!platform::stop_requested() && !platform::at_eof(files.input)) {
     platform::read_line(files.input, line.raw_line);
+    if (platform::stop_requested()) break; // the line may be cut short
     if (line.raw_line == blank_line) line.raw_line = "";
     line.line_length = static_cast<std::int16_t>(line.raw_line.length());
     block_lines.append(line.raw_line);

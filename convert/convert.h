@@ -59,7 +59,8 @@ struct RunFiles {
   OutputOptions options;
 };
 
-// Reads the measure table, then the input to its end.
+// Reads the measure table, then the input to its end or until a stop is asked
+// for (platform/stop_signals.h), which it takes between two lines.
 void convert_recipes(RunFiles& files);
 
 // Creates the file unless it is open already; whether it is open now. When

@@ -8,6 +8,7 @@
 #include "platform/internal.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "platform/stop_signals.h"
 
 #include <algorithm>
 #include <string>
@@ -244,9 +245,11 @@ void flush(Location at) {
 
 namespace platform {
 
+// Once a stop is asked for, standard output that cannot take the lines (the
+// reader of a pipe has gone: SIGPIPE) is no error.
 bool write_out_standard_output() {
   std::string& buffer = console::standard_output.buffer;
-  const bool written = buffer.empty() || host::write_standard_output(buffer);
+  const bool written = buffer.empty() || host::write_standard_output(buffer) || stop_requested();
   buffer.clear();
   return written;
 }

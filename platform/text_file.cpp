@@ -5,10 +5,12 @@
 #include "platform/file_descriptor.h"
 #include "platform/host.h"
 #include "platform/internal.h"
+#include "platform/stop_signals.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -67,7 +69,11 @@ bool fill_buffer(TextFile& file) {
       find_next_lf(file);
       return true;
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (!stop_requested()) continue;
+      errno = 0; // a stop, not a failure
+      return false;
+    }
     file.at_end = true;
     if (n < 0) return false; // reported by the caller through errno
     return false;
@@ -75,10 +81,12 @@ bool fill_buffer(TextFile& file) {
 }
 
 // True when the next byte exists (filling the buffer as needed). A read
-// failure is fatal.
+// failure is fatal. Once a stop is asked for nothing more is read, so that
+// no line, however long, holds the stop up.
 bool next_byte_ready(TextFile& file, Location at) {
   if (file.ctrl_z) return false;
   if (file.pos < file.fill) return true;
+  if (stop_requested()) return false;
   errno = 0;
   if (fill_buffer(file)) return true;
   if (errno != 0) run_time_error(io_result_from_errno(errno, false), at);
@@ -148,6 +156,9 @@ void release(TextFile& file) {
 int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
   release(file);
   const bool writing = mode == TextFile::Mode::writing;
+  // A file-size limit (ulimit -f) then fails a write with EFBIG, reported as
+  // a full disk is, instead of ending the program without a word.
+  if (writing) std::signal(SIGXFSZ, SIG_IGN);
   std::string host_path;
   if (const int err = resolve_path(dos_name, writing, host_path); err != 0) return err;
   const int fd = writing ? ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)

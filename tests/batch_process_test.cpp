@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -281,6 +282,107 @@ TEST_F(BatchProcess, AReadOnlyDirectorySaysWhatItCouldNotKeep) {
                                      "Could not create TOOLONG.TXT: 1 recipe not kept.\n"
                                      "Created double column recipe file QB2COL.TXT\n");
   EXPECT_EQ(read_lines("OUT.MMF").size(), 8u);
+}
+
+// The files a run writes.
+constexpr const char* run_outputs[] = {"OUT.MMF", "QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT",
+                                       "ERRORS.TXT"};
+
+// A generated export whose console lines are many times what a pipe holds,
+// so that a run whose console is not read cannot end by itself; and the
+// files of a complete run of it, by name.
+class StoppedRuns : public BatchProcess {
+protected:
+  void SetUp() override {
+    BatchProcess::SetUp();
+    bench::generate_export("BIG.TXT", 10'000'000);
+    bench::generate_measure_table("MEASURE.TXT");
+    start({"BIG.TXT", "OUT.MMF"});
+    ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+    for (const char* name : run_outputs) {
+      complete_[name] = read(name);
+      fs::remove(name);
+    }
+  }
+
+  // Every file the stopped run wrote ends with whole lines, the export with
+  // a record's end line, and each is the start of the complete run's file.
+  void expect_whole_prefixes() {
+    const std::string end_line = std::string(80, '-') + "\r\n";
+    const std::string exported = read("OUT.MMF");
+    EXPECT_FALSE(exported.empty()) << "the run was stopped before its first recipe";
+    EXPECT_LT(exported.size(), complete_["OUT.MMF"].size()) << "the run was not stopped";
+    EXPECT_TRUE(exported.ends_with(end_line));
+    for (const char* name : run_outputs) {
+      const std::string written = fs::exists(name) ? read(name) : "";
+      if (!written.empty()) {
+        EXPECT_TRUE(written.ends_with("\r\n")) << name;
+      }
+      EXPECT_TRUE(complete_[name].starts_with(written)) << name;
+    }
+  }
+
+  std::map<std::string, std::string> complete_;
+};
+
+TEST_F(StoppedRuns, ASignalStopsTheRunWhereItsFilesAreWhole) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* name : run_outputs) fs::remove(name);
+    Launch launch;
+    launch.console_to_pipe = true;
+    start({"BIG.TXT", "OUT.MMF"}, launch);
+    // Once converting, the run soon waits for the console to be read.
+    ASSERT_NE(read_console_until("Recipe processed").find("Recipe processed"), std::string::npos);
+    ::kill(pid_, signal);
+    const Ending ending = wait_for_end();
+    ASSERT_TRUE(ending.in_time) << "signal " << signal;
+    EXPECT_EQ(ending.signal, signal) << read("stderr.txt");
+    expect_whole_prefixes();
+    ::close(console_);
+    console_ = -1;
+  }
+}
+
+// larder-batch BIG OUT | head -1: the reader goes, the run stops as for a
+// signal.
+TEST_F(StoppedRuns, AConsoleReaderThatGoesStopsTheRunWhereItsFilesAreWhole) {
+  Launch launch;
+  launch.console_to_pipe = true;
+  start({"BIG.TXT", "OUT.MMF"}, launch);
+  ASSERT_NE(read_console_until("Recipe processed").find("Recipe processed"), std::string::npos);
+  ::close(console_);
+  console_ = -1;
+  const Ending ending = wait_for_end();
+  ASSERT_TRUE(ending.in_time);
+  EXPECT_EQ(ending.signal, SIGPIPE) << read("stderr.txt");
+  expect_whole_prefixes();
+}
+
+// A file-size limit makes the write fail with the run-time error report and
+// its code, as a full disk does, instead of ending the program without a word.
+TEST_F(StoppedRuns, AFileSizeLimitIsAWriteError) {
+  Launch launch;
+  launch.file_size_limit = 64 * 1024;
+  start({"BIG.TXT", "OUT.MMF"}, launch);
+  const Ending ending = wait_for_end();
+  EXPECT_EQ(shell_status(ending), 101);
+  EXPECT_TRUE(read("stderr.txt").starts_with("Runtime error 101 at ")) << read("stderr.txt");
+}
+
+// An endless line (as /dev/zero gives) does not hold the stop up; nothing of
+// a record was written.
+TEST_F(BatchProcess, ASignalStopsARunReadingAnEndlessLineAtOnce) {
+  if (!fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  write_measures();
+  fs::create_symlink("/dev/zero", "ZERO.TXT");
+  start({"ZERO.TXT", "OUT.MMF"});
+  ASSERT_TRUE(wait_for_file("OUT.MMF"));
+  ::kill(pid_, SIGINT);
+  const Ending ending = wait_for_end();
+  ASSERT_TRUE(ending.in_time);
+  EXPECT_EQ(ending.signal, SIGINT);
+  EXPECT_EQ(read("OUT.MMF"), "");
+  EXPECT_EQ(read("QB2COL.TXT"), "");
 }
 
 } // namespace

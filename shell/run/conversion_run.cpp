@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/file_identity.h"
+#include "platform/stop_signals.h"
 #include "platform/text_file.h"
 
 #include <string>
@@ -110,15 +111,14 @@ bool refuse_export_name(const Run& run) {
   return true;
 }
 
-Outcome run_conversion(Run& run) {
-  if (!platform::lock_current_directory(run.lock)) {
-    say("Another conversion is running in this directory.");
-    say("Start again when it has ended.");
-    return Outcome::not_run;
-  }
-  if (!open_conversion_files(run)) return Outcome::not_run;
-  convert::RunFiles& files = run.files;
+namespace {
+
+// A stop asked for during the conversion ends the program at once when the
+// converter returns: the files are flushed as they stand, each at a record
+// boundary, and no "Finished" is written.
+Outcome convert_and_report(convert::RunFiles& files) {
   convert::convert_recipes(files);
+  if (platform::stop_requested()) platform::end_for_stop();
   say("");
   say("Finished");
   platform::close(files.measure);
@@ -132,6 +132,23 @@ Outcome run_conversion(Run& run) {
   for (const convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
     if (side_file->recipes_dropped > 0) return Outcome::recipes_lost;
   return Outcome::converted;
+}
+
+} // namespace
+
+Outcome run_conversion(Run& run) {
+  if (!platform::lock_current_directory(run.lock)) {
+    say("Another conversion is running in this directory.");
+    say("Start again when it has ended.");
+    return Outcome::not_run;
+  }
+  // From the first file created to the last line of the report, SIGINT,
+  // SIGTERM, SIGHUP and SIGPIPE stop the run where its files are whole.
+  const platform::StopOnSignals stop_where_files_are_whole;
+  const Outcome outcome =
+      open_conversion_files(run) ? convert_and_report(run.files) : Outcome::not_run;
+  if (platform::stop_requested()) platform::end_for_stop();
+  return outcome;
 }
 
 } // namespace shell
