@@ -450,11 +450,13 @@ std::size_t decode(std::span<const Token> input, bool more_may_come, const Namer
   Tokens tokens(input);
   std::size_t used = 0;
   while (used < input.size()) {
-    std::vector<InputEvent> made;
+    const std::size_t made = out.size();
     MouseTrack track = mouse;
-    decode_unit(tokens, name, size, track, made);
-    if (tokens.ran_out() && more_may_come) break; // its rest may still come
-    out.insert(out.end(), made.begin(), made.end());
+    decode_unit(tokens, name, size, track, out);
+    if (tokens.ran_out() && more_may_come) { // its rest may still come
+      out.resize(made);
+      break;
+    }
     mouse = track;
     used = tokens.used();
   }
