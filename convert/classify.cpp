@@ -212,6 +212,37 @@ const Str<80>& blank_signature() {
   return blanks;
 }
 
+namespace {
+
+// upcase_char and its marker_chars of every code, so that a line is
+// upper-cased and its characters noted by lookup.
+const std::array<char, 256> upper_table = [] {
+  std::array<char, 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = upcase_char(static_cast<char>(code));
+  return table;
+}();
+const std::array<std::uint64_t, 256> upper_marker_table = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (int code = 0; code < 256; ++code)
+    table[code] = marker_chars(std::string_view(&upper_table[code], 1));
+  return table;
+}();
+
+} // namespace
+
+void take_line(LineWork& line) {
+  if (line.raw_line == blank_signature()) line.raw_line = ""; // 80 blanks
+  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+  line.upper_line = blank_signature();
+  std::uint64_t chars = marker_chars(" ");
+  for (int i = 0; i < line.raw_line.length(); ++i) {
+    const auto code = static_cast<std::uint8_t>(line.raw_line.data[i]);
+    line.upper_line.data[i] = upper_table[code];
+    chars |= upper_marker_table[code];
+  }
+  line.upper_chars = chars;
+}
+
 void classify_line(LineWork& line) {
   Str<80>& signature = line.signature;
   signature = blank_signature();

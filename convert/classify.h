@@ -41,6 +41,9 @@ struct LineWork {
   // The columns of the signature that hold each class code, indexed by the
   // code's digit; they follow every change of the signature.
   ColumnMask class_columns[8] = {};
+  // Which of the characters that markers and headings are made of (see
+  // marker_chars) upper_line holds: a search for a word needs all of its own.
+  std::uint64_t upper_chars = 0;
 
   // upper_line as far as a search for a word or a marker can reach: the line
   // and the one blank after it.
@@ -48,6 +51,45 @@ struct LineWork {
     return upper_line.view().substr(0, static_cast<std::size_t>(line_length) + 1);
   }
 };
+
+// The set of marker characters in a text: a bit for each of A to Z, '-',
+// ':' and the blank; other characters have none.
+constexpr std::uint64_t marker_chars(std::string_view text) {
+  std::uint64_t chars = 0;
+  for (const char c : text) {
+    if (c >= 'A' && c <= 'Z') chars |= std::uint64_t{1} << (c - 'A');
+    if (c == '-') chars |= std::uint64_t{1} << 26;
+    if (c == ':') chars |= std::uint64_t{1} << 27;
+    if (c == ' ') chars |= std::uint64_t{1} << 28;
+  }
+  return chars;
+}
+
+// Takes the line read into raw_line: 80 blanks are the empty line. Sets
+// line_length, upper_line (upper case, padded with blanks to 80 columns) and
+// upper_chars in one walk.
+void take_line(LineWork& line);
+
+// An upper-case word or marker, as a template argument: find_upper<"-END">.
+template <std::size_t N> struct UpperWord {
+  char text[N - 1];
+  std::uint64_t chars;
+  consteval UpperWord(const char (&word)[N]) : text{}, chars(marker_chars({word, N - 1})) {
+    for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
+  }
+  constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+// The 1-based column of the first occurrence of the word in upper_text (the
+// line's upper_text(), or that text as it was before the line was trimmed),
+// 0 when there is none.
+template <UpperWord word> int find_upper(const LineWork& line, std::string_view upper_text) {
+  if ((line.upper_chars & word.chars) != word.chars) return 0;
+  return pos(word.view(), upper_text);
+}
+template <UpperWord word> int find_upper(const LineWork& line) {
+  return find_upper<word>(line, line.upper_text());
+}
 
 // A pattern of class codes, as a template argument: find_pattern<"120">.
 template <std::size_t N> struct ClassPattern {

@@ -11,7 +11,6 @@
 #include "platform/console.h"
 #include "platform/stop_signals.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,7 +31,6 @@ constexpr std::string_view short_end_line = "-----";
 
 // The state of one run.
 Str<80> end_line;
-Str<80> blank_line;
 ScanState scan_state = seek_begin;
 std::int32_t recipe_number = 0;
 BlockLines block_lines;
@@ -121,13 +119,6 @@ void route_recipe(RunFiles& files) {
   }
 }
 
-// upcase_char of every code, so that a line is upper-cased by lookup.
-const std::array<char, 256> upper_case = [] {
-  std::array<char, 256> table{};
-  for (int code = 0; code < 256; ++code) table[code] = upcase_char(static_cast<char>(code));
-  return table;
-}();
-
 } // namespace
 
 bool open_on_first_use(CreatedOnUse& file, std::int32_t recipe_number) {
@@ -147,7 +138,6 @@ void convert_recipes(RunFiles& files) {
     end_line = short_end_line;
   else
     end_line = run_of_char('-', line_width);
-  blank_line = run_of_char(' ', line_width);
   recipe = RecipeBuffer{};
   start_recipe();
   recipe_number = 0;
@@ -161,26 +151,22 @@ void convert_recipes(RunFiles& files) {
   while (!platform::stop_requested() && !platform::at_eof(files.input)) {
     platform::read_line(files.input, line.raw_line);
     if (platform::stop_requested()) break; // the line may be cut short
-    if (line.raw_line == blank_line) line.raw_line = "";
-    line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+    take_line(line);
     block_lines.append(line.raw_line);
-    line.upper_line = blank_line;
-    for (int i = 0; i < line.raw_line.length(); ++i)
-      line.upper_line.data[i] = upper_case[static_cast<std::uint8_t>(line.raw_line.data[i])];
 
-    if (pos("-END", line.upper_text()) > 0) {
+    if (find_upper<"-END">(line) > 0) {
       if (scan_state == in_body) route_recipe(files);
       start_recipe();
     }
-    if (scan_state == seek_begin && pos("-BEGIN", line.upper_text()) > 0) scan_state = seek_title;
+    if (scan_state == seek_begin && find_upper<"-BEGIN">(line) > 0) scan_state = seek_title;
     if (scan_state == seek_title) {
-      if (const int at = pos("TITLE:", line.upper_text()); at > 0) {
+      if (const int at = find_upper<"TITLE:">(line); at > 0) {
         take_title(line, at, recipe.title_line());
         scan_state = seek_keywords;
       }
     }
     if (scan_state == seek_keywords) {
-      if (const int at = pos("KEYWORDS:", line.upper_text()); at > 0) {
+      if (const int at = find_upper<"KEYWORDS:">(line); at > 0) {
         take_categories(line, at, recipe.categories_line());
         scan_state = keywords_found;
       }

@@ -16,8 +16,9 @@ constexpr CharSet heading_delimiters{" %*+-:<=>"};
 constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
 // upper_text is the line's upper_text() as it was read.
-bool is_heading(std::string_view upper_text, std::string_view word, const CharSet& delimiters) {
-  return pos(word, upper_text) > 0 && count_words(upper_text, delimiters) == 1;
+template <UpperWord word>
+bool is_heading(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
+  return find_upper<word>(line, upper_text) > 0 && count_words(upper_text, delimiters) == 1;
 }
 
 // Pending line numbers rise, and none is above the last stored line: that one
@@ -30,7 +31,7 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 } // namespace
 
 bool is_directions_heading(const LineWork& line) {
-  return is_heading(line.upper_text(), "DIRECTIONS", heading_delimiters);
+  return is_heading<"DIRECTIONS">(line, line.upper_text(), heading_delimiters);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
@@ -85,11 +86,11 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   recipe.as_direction = false;
 
   if (recipe.ingredient_count > 0 && line.line_length >= 60) recipe.ingredients_closed = true;
-  if (recipe.ingredient_count > 0 && is_heading(upper_text, "DIRECTIONS", storage_delimiters))
+  if (recipe.ingredient_count > 0 && is_heading<"DIRECTIONS">(line, upper_text, storage_delimiters))
     recipe.ingredients_closed = true;
 
   const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
-                                 is_heading(upper_text, "INGREDIENTS", storage_delimiters);
+                                 is_heading<"INGREDIENTS">(line, upper_text, storage_delimiters);
   if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
       !recipe.ingredients_closed && recipe.pending_count < max_pending &&
       !last_line_is_pending(recipe))

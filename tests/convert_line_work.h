@@ -12,11 +12,7 @@ namespace convert::testing {
 inline LineWork read_line_work(std::string_view text) {
   LineWork line;
   line.raw_line = text;
-  if (line.raw_line == run_of_char(' ', line_width)) line.raw_line = "";
-  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  line.upper_line = run_of_char(' ', line_width);
-  for (int i = 1; i <= line.raw_line.length(); ++i)
-    line.upper_line.put(i, upcase_char(line.raw_line.at(i)));
+  take_line(line);
   return line;
 }
 
