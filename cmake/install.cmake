@@ -1,7 +1,8 @@
 # Installation and packaging: the three programs into bin/, the default
 # measure table and the sample exports into share/larder/, the manual pages
-# into share/man/man1/ (compressed, as Debian ships them), and a CPack
-# configuration for a .deb.
+# into share/man/man1/ (compressed, as Debian ships them), the changelog and
+# the copyright file into share/doc/larder/, and a CPack configuration for a
+# .deb.
 include(GNUInstallDirs)
 
 install(TARGETS larder greeter larder-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -44,6 +45,18 @@ install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(LARDER_PACKAGE_CONTACT "Larder maintainers <larder@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
+
+# The package's changelog and copyright file (packaging/), with the version
+# and the contact filled in; the changelog compressed as Debian ships it.
+set(doc_dir ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright ${doc_dir}/copyright @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${doc_dir}/changelog @ONLY)
+set(changelog ${doc_dir}/changelog)
+if(LARDER_GZIP)
+  execute_process(COMMAND ${LARDER_GZIP} -9 -n -f -k ${doc_dir}/changelog COMMAND_ERROR_IS_FATAL ANY)
+  set(changelog ${doc_dir}/changelog.gz)
+endif()
+install(FILES ${doc_dir}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME larder)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

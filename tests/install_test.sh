@@ -30,6 +30,39 @@ done
 samples=$(find "$usr/share/larder" -name '*.TXT' ! -name MEASURE.TXT | wc -l)
 ((samples > 0)) || fail "no sample export installed"
 
+# The package's documents: the changelog of this version, and a copyright
+# file that says plainly that there is no licence yet.
+zcat -f "$usr/share/doc/larder/changelog"* | head -1 | grep -q "^larder ($version) " ||
+  fail "no changelog entry for $version"
+grep -q "no licence yet" "$usr/share/doc/larder/copyright" ||
+  fail "the copyright file does not say that there is no licence yet"
+
+# The programs carry the hardening that the configuration found the
+# compiler and linker to have (a sanitizer build has none): a
+# position-independent executable, full RELRO, the stack protector, and
+# fortified calls in at least one of them.
+cache=$build/CMakeCache.txt
+has() { grep -q "^$1:INTERNAL=1\$" "$cache"; }
+if command -v readelf >/dev/null; then
+  fortified=0
+  for program in larder greeter larder-batch; do
+    binary=$usr/bin/$program
+    if has CMAKE_CXX_LINK_PIE_SUPPORTED; then
+      readelf -h "$binary" | grep -q "Type: *DYN" || fail "$program is not position-independent"
+    fi
+    if has LARDER_HAS_FULL_RELRO; then
+      readelf -lW "$binary" | grep -q GNU_RELRO && readelf -d "$binary" | grep -q BIND_NOW ||
+        fail "$program lacks full RELRO"
+    fi
+    symbols=$(readelf --dyn-syms -W "$binary")
+    if has LARDER_HAS_STACK_PROTECTOR; then
+      grep -q __stack_chk_fail <<<"$symbols" || fail "$program has no stack protector"
+    fi
+    grep -qE " __[a-z_]+_chk(@|\$)" <<<"$symbols" && fortified=1
+  done
+  if has LARDER_HAS_FORTIFY; then ((fortified)) || fail "no program has fortified calls"; fi
+fi
+
 batch=$usr/bin/larder-batch
 [ "$("$batch" --version)" = "larder-batch $version" ] || fail "--version: $("$batch" --version)"
 help=$("$batch" --help)
@@ -93,8 +126,13 @@ if command -v dpkg-deb >/dev/null && [ -f "$build/CPackConfig.cmake" ]; then
   done
   contents=$(dpkg-deb -c "$deb")
   for file in usr/bin/larder usr/bin/greeter usr/bin/larder-batch usr/share/larder/MEASURE.TXT \
-    usr/share/man/man1/larder.1.gz; do
+    usr/share/man/man1/larder.1.gz usr/share/doc/larder/changelog.gz usr/share/doc/larder/copyright; do
     grep -q "\./$file\$" <<<"$contents" || fail "the package lacks $file"
   done
+  # Lintian, where it is installed, finds no error in the package.
+  if command -v lintian >/dev/null; then
+    errors=$(lintian "$deb" 2>/dev/null | grep "^E: " || true)
+    [ -z "$errors" ] || fail "lintian: $errors"
+  fi
 fi
 echo "ok"

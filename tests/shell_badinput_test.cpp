@@ -86,8 +86,8 @@ TEST_F(BatchBadInput, InputThatCannotBeRead) {
     std::string failure = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
                               ? check()
                               : std::string("cannot become nobody");
-    ::write(report[1], failure.data(), failure.size());
-    ::_exit(0);
+    const auto written = ::write(report[1], failure.data(), failure.size());
+    ::_exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
   }
   ::close(report[1]);
   std::string failure;
