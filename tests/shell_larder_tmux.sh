@@ -241,6 +241,50 @@ done
 screen_has "shell screen before larder" || fail "the shell's screen did not come back"
 [ "$(ls "$work/small")" = "$(ls "$examples")" ] || fail "files written at the notice: $(ls "$work/small")"
 
+# Ctrl-C while the conversion waits for more of its input (a pipe whose
+# writer stays) stops it at once: the terminal is restored, the status is
+# 130, and the files hold every recipe read before, as larder-batch writes
+# them. The lines after the recipes are more than a pipe holds, so once the
+# writer has written them all the program has read every recipe.
+launch stopped
+wait_for "MEASURE.TXT"
+mkfifo "$work/stopped/SLOW.TXT"
+printf 'A line between the recipes.\r\n%.0s' $(seq 12000) >"$work/between.txt"
+(
+  exec 3>"$work/stopped/SLOW.TXT"
+  cat "$examples/SUPPERS.TXT" "$work/between.txt" >&3
+  touch "$work/stopped.read"
+  exec sleep 600
+) &
+writer_pid=$!
+tm send-keys -t larder -l "SLOW.TXT"
+tm send-keys -t larder Enter
+wait_for "Export File Name?"
+tm send-keys -t larder -l "slow.mmf"
+tm send-keys -t larder Enter
+for ((tries = 100; tries > 0; tries--)); do
+  [ -e "$work/stopped.read" ] && break
+  sleep 0.1
+done
+[ -e "$work/stopped.read" ] || fail "the conversion did not read its input"
+tm send-keys -t larder C-c
+for ((tries = 100; tries > 0; tries--)); do
+  [ -s "$work/rc" ] && break
+  sleep 0.1
+done
+kill "$writer_pid" 2>/dev/null || true
+[ "$(cat "$work/rc" 2>/dev/null)" = 130 ] || fail "Ctrl-C did not stop the conversion with 130"
+grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
+  fail "terminal modes not restored: $(cat "$work/stty")"
+screen_has "shell screen before larder" || fail "the shell's screen did not come back"
+reference=$work/stopped.batch
+rm -rf "$reference"
+cp -r "$examples" "$reference"
+(cd "$reference" && "$batch" SUPPERS.TXT slow.mmf >/dev/null) || fail "larder-batch failed"
+for file in slow.mmf QB2COL.TXT TEXTONLY.TXT TOOLONG.TXT ERRORS.TXT; do
+  cmp -s "$work/stopped/$file" "$reference/$file" || fail "$file differs from larder-batch's"
+done
+
 # On a terminal without an alternate screen, what stays on it after the end
 # is the program's last screen: cleared, white on black.
 start plain vt100
