@@ -69,6 +69,10 @@ launch() {
   mkdir -p "$(dirname "$dir")"
   cp -r "$examples" "$dir"
   tm kill-server 2>/dev/null || true
+  # A server of its own for each run: kill-server returns before the old
+  # server has gone, and a new session on its socket can meet it exiting.
+  launches=$((${launches:-0} + 1))
+  socket=$work/tmux.$launches.socket
   rm -f "$work/rc" "$work/stty"
   tm new-session -d -s larder -x 80 -y "$rows" \
     "trap true INT; cd '$dir'; echo 'shell screen before larder'; \
