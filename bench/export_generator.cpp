@@ -11,6 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two draws are never operands of one expression (compilers evaluate those
+// in different orders); each comes in an order the language fixes, so a seed
+// gives the same file whatever the compiler.
 struct Random {
   std::uint64_t state;
   std::uint64_t next() { // splitmix64
@@ -157,8 +160,9 @@ std::string ingredient_line(Random& r) {
     line = std::to_string(1 + r.below(4));
     line += r.pick(glued_units);
   } else if (shape < 13) { // count and size: 2 16 oz cans tomatoes
-    line = std::to_string(1 + r.below(3)) + " " + std::to_string(4 + r.below(28)) + " oz " +
-           (r.chance(50) ? "cans" : "pkg");
+    const char* const container = r.chance(50) ? "cans" : "pkg";
+    const int ounces = 4 + r.below(28);
+    line = std::to_string(1 + r.below(3)) + " " + std::to_string(ounces) + " oz " + container;
   } else if (shape < 16) { // 2-lb bag
     line = std::to_string(1 + r.below(5)) + "-lb bag";
   } else {
@@ -198,12 +202,14 @@ void directions(Writer& w, Random& r, int lines) {
 
 void header(Writer& w, Random& r, bool keywords = true) {
   w.line("-Begin Recipe Export-");
-  w.line(std::string("Title: ") + std::string(r.pick(adjectives)) + " " +
-         std::string(r.pick(dishes)));
+  const std::string_view dish = r.pick(dishes);
+  w.line(std::string("Title: ") + std::string(r.pick(adjectives)) + " " + std::string(dish));
   if (r.chance(5)) w.line("From the kitchen of Mrs. Smith");
-  if (keywords)
+  if (keywords) {
+    const std::string_view second = r.pick(categories);
     w.line(std::string("Keywords: ") + std::string(r.pick(categories)) + ", " +
-           std::string(r.pick(categories)));
+           std::string(second));
+  }
 }
 
 void ordinary_recipe(Writer& w, Random& r, int ingredient_lines, int direction_lines) {
@@ -233,9 +239,11 @@ void text_only_recipe(Writer& w, Random& r) {
 void double_column_recipe(Writer& w, Random& r) {
   header(w, r);
   for (int i = 0; i < 3 + r.below(5); ++i) {
-    std::string left = std::to_string(1 + r.below(3)) + " c " + std::string(r.pick(foods));
+    const std::string_view left_food = r.pick(foods);
+    std::string left = std::to_string(1 + r.below(3)) + " c " + std::string(left_food);
     left.resize(38, ' ');
-    w.line(left + std::to_string(1 + r.below(3)) + " tsp " + std::string(r.pick(foods)));
+    const std::string_view right_food = r.pick(foods);
+    w.line(left + std::to_string(1 + r.below(3)) + " tsp " + std::string(right_food));
   }
   w.line("");
   directions(w, r, 4 + r.below(6));
@@ -301,8 +309,10 @@ void generate_export(const fs::path& path, std::uint64_t bytes, std::uint64_t se
       ordinary_recipe(w, r, 95, 20); // more ingredients than a record holds
     else if (shape < 134)
       ordinary_recipe(w, r, 5, 210); // more directions than a record holds
-    else
-      ordinary_recipe(w, r, 4 + r.below(12), 2 + r.below(10));
+    else {
+      const int direction_lines = 2 + r.below(10);
+      ordinary_recipe(w, r, 4 + r.below(12), direction_lines);
+    }
   }
   w.buffer += '\x1A';
   w.flush();
