@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,6 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -34,39 +38,65 @@ std::vector<TextFile*>& open_for_output() {
   return *files;
 }
 
-// Line feeds are found by a block scan of the buffer, whose result is kept
-// until the reader passes it.
-void find_next_lf(TextFile& file) {
-  const void* lf = std::memchr(file.buf.get() + file.pos, '\n', file.fill - file.pos);
-  file.next_lf =
-      lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - file.buf.get()) : file.fill;
+// The bit of a stop byte: CR, LF or 1Ah.
+constexpr std::uint64_t stop_bit(char c) {
+  return c == '\r' || c == '\n' || c == ctrl_z ? 1 : 0;
+}
+
+// The stop bits of bytes at to at + 63 of buf, all of them held.
+std::uint64_t stops_of_block(const char* bytes) {
+#if defined(__SSE2__)
+  std::uint64_t stops = 0;
+  for (int chunk = 0; chunk < 4; ++chunk) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * chunk));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(ctrl_z)));
+    stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+             << (16 * chunk);
+  }
+  return stops;
+#else
+  std::uint64_t stops = 0;
+  for (int i = 0; i < 64; ++i) stops |= stop_bit(bytes[i]) << i;
+  return stops;
+#endif
+}
+
+// Marks the stop bytes of what the buffer holds, 64 bytes at a time.
+void scan_for_stops(TextFile& file) {
+  const std::size_t whole = file.fill / 64;
+  for (std::size_t word = 0; word < whole; ++word)
+    file.line_stops[word] = stops_of_block(file.buf.get() + 64 * word);
+  if (const std::size_t rest = file.fill % 64; rest != 0) {
+    std::uint64_t stops = 0;
+    for (std::size_t i = 0; i < rest; ++i) stops |= stop_bit(file.buf[64 * whole + i]) << i;
+    file.line_stops[whole] = stops;
+  }
 }
 
 // The number of bytes from pos up to the next line end or 1Ah in what is
-// buffered. CR and 1Ah are looked for only before the next line feed, and a
-// search stops at the first one found, so that a file of CR line ends, or of
-// no line ends, is still read in one pass.
-std::size_t line_span(TextFile& file) {
-  const char* const start = file.buf.get() + file.pos;
-  if (file.next_lf < file.pos) find_next_lf(file);
-  std::size_t span = file.next_lf - file.pos;
-  if (const void* cr = std::memchr(start, '\r', span))
-    span = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-  if (const void* z = std::memchr(start, ctrl_z, span))
-    span = static_cast<std::size_t>(static_cast<const char*>(z) - start);
-  return span;
+// buffered, read from the stop bits.
+std::size_t line_span(const TextFile& file) {
+  const std::size_t words = (file.fill + 63) / 64;
+  std::size_t word = file.pos / 64;
+  std::uint64_t stops = file.line_stops[word] & (~std::uint64_t{0} << (file.pos % 64));
+  while (stops == 0) {
+    if (++word == words) return file.fill - file.pos;
+    stops = file.line_stops[word];
+  }
+  return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
 }
 
 bool fill_buffer(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
-  file.next_lf = 0;
   if (file.at_end) return false;
   for (;;) {
     const ssize_t n = ::read(file.fd, file.buf.get(), TextFile::buffer_size);
     if (n > 0) {
       file.fill = static_cast<std::size_t>(n);
-      find_next_lf(file);
+      scan_for_stops(file);
       return true;
     }
     if (n < 0 && errno == EINTR) {
@@ -147,8 +177,9 @@ void release(TextFile& file) {
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.buf.reset();
+  file.line_stops.reset();
   file.mode = TextFile::Mode::closed;
-  file.pos = file.fill = file.next_lf = 0;
+  file.pos = file.fill = 0;
   file.at_end = file.ctrl_z = false;
   file.charset = Charset::cp437;
 }
@@ -173,7 +204,10 @@ int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
   file.mode = mode;
   file.name = dos_name;
   file.buf = std::make_unique_for_overwrite<char[]>(TextFile::buffer_size);
-  if (writing) open_for_output().push_back(&file);
+  if (writing)
+    open_for_output().push_back(&file);
+  else
+    file.line_stops = std::make_unique_for_overwrite<std::uint64_t[]>(TextFile::buffer_size / 64);
   return io_ok;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/short_string.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -47,15 +48,17 @@ struct TextFile {
   enum class Mode { closed, reading, writing };
   Mode mode = Mode::closed;
   int fd = -1;
-  std::string name;        // the DOS name it was opened by
-  std::size_t pos = 0;     // next unread byte in buf (reading)
-  std::size_t fill = 0;    // bytes held in buf
-  std::size_t next_lf = 0; // index in buf of the first LF at or after pos, or fill (reading)
-  bool at_end = false;     // no more bytes will be read from fd (reading)
-  bool ctrl_z = false;     // a 1Ah was met: nothing after it is read
+  std::string name;                 // the DOS name it was opened by
+  std::size_t pos = 0;              // next unread byte in buf (reading)
+  std::size_t fill = 0;             // bytes held in buf
+  bool at_end = false;              // no more bytes will be read from fd (reading)
+  bool ctrl_z = false;              // a 1Ah was met: nothing after it is read
   Charset charset = Charset::cp437; // what is written (writing)
   static constexpr std::size_t buffer_size = 64 * 1024;
   std::unique_ptr<char[]> buf;
+  // Reading: a bit for every byte of buf that is CR, LF or 1Ah, found by one
+  // scan of each block read (bit i % 64 of word i / 64 for buf[i]).
+  std::unique_ptr<std::uint64_t[]> line_stops;
 
   TextFile() = default;
   TextFile(const TextFile&) = delete;
