@@ -16,7 +16,6 @@ namespace {
 
 constexpr Str<quantity_width> blank_quantity = repeated<quantity_width>(' ', quantity_width);
 constexpr std::string_view blank_measure = "  ";
-constexpr CharSet word_delimiters{" "};
 
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
@@ -46,19 +45,24 @@ bool starts_quantity(int position, int first_letter, int first_number) {
   return position > 0 && position < first_letter && position == first_number;
 }
 
-// Word number n of the words, cut or padded with blanks to 14 characters, as
-// the table's names are.
+// A word cut or padded with blanks to 14 characters, as the table's names are.
 struct LookupKey {
   char text[measure_name_width];
-  LookupKey(std::string_view words, int number) {
-    const std::string_view word =
-        nth_word(static_cast<std::uint8_t>(number), words, word_delimiters)
-            .substr(0, measure_name_width);
+  explicit LookupKey(std::string_view word) {
+    word = word.substr(0, measure_name_width);
     std::memset(text, ' ', measure_name_width);
     std::copy(word.begin(), word.end(), text);
   }
   std::string_view view() const { return {text, measure_name_width}; }
 };
+
+// The next blank-delimited word of the text from at on; at moves past it.
+std::string_view next_word(std::string_view text, std::size_t& at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  const std::size_t start = at;
+  while (at < text.size() && text[at] != ' ') ++at;
+  return text.substr(start, at - start);
+}
 
 struct Lookup {
   Str<2> measure{blank_measure};
@@ -69,12 +73,14 @@ struct Lookup {
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
   const std::string_view words = copy(line.upper_line, patterns.first_letter, 255);
+  std::size_t at = 0;
+  const LookupKey first(next_word(words, at)), second(next_word(words, at));
   Lookup found;
-  if (const MeasureEntry* entry = find_measure(table, LookupKey(words, 1).view())) {
+  if (const MeasureEntry* entry = find_measure(table, first.view())) {
     found.unit_found = true;
     found.measure = entry->code;
   }
-  found.second_unit_found = find_measure(table, LookupKey(words, 2).view()) != nullptr;
+  found.second_unit_found = find_measure(table, second.view()) != nullptr;
   return found;
 }
 
