@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,17 +104,10 @@ int exchange_pass(int gap, int limit) {
   return last_swap;
 }
 
-// One search of a listing, the directories or the files of the mask: its
-// path (directory and mask) and attributes.
+// One search of a listing: the plain directories, or the files of the mask.
 struct Pass {
-  std::string path;
+  std::string_view mask;
   std::uint8_t attributes;
-
-  // The directory as the search splits it off, with its final separator.
-  std::string_view directory() const {
-    return std::string_view(path).substr(0, path.find_last_of("\\/") + 1);
-  }
-  std::string_view mask() const { return std::string_view(path).substr(directory().size()); }
 };
 
 // Every entry of a directory that a search with these attributes finds.
@@ -132,7 +126,7 @@ std::vector<platform::SearchRec> search_records(std::string_view directory,
 // Adds the records the pass's own search would return, in their order, while
 // the heap holds a node more before each one after the first.
 void add_pass(const Pass& pass, const std::vector<platform::SearchRec>& records) {
-  const platform::SearchFilter search(pass.mask(), pass.attributes);
+  const platform::SearchFilter search(pass.mask, pass.attributes);
   auto next = records.begin();
   const auto next_found = [&]() -> const platform::SearchRec* {
     next = std::find_if(next, records.end(),
@@ -173,29 +167,23 @@ void read_directory() {
   std::vector<Pass> passes;
   if ((settings.dir_change_enabled || settings.pick_directories) &&
       (attributes & platform::attr_directory)) {
-    passes.push_back({state.dir_path.str() + "*.*", directory_only});
+    passes.push_back({"*.*", directory_only});
   }
-  passes.push_back(
-      {state.dir_path.str() + state.mask.str(), static_cast<std::uint8_t>(attributes & 0x2F)});
-  // Each directory is read once, when a pass first needs it, for every pass
-  // that searches it.
-  const Pass* read_for = nullptr;
-  std::vector<platform::SearchRec> records;
+  passes.push_back({state.mask.view(), static_cast<std::uint8_t>(attributes & 0x2F)});
+  // The directory is read once, when the first pass needs it, for both.
+  std::optional<std::vector<platform::SearchRec>> records;
   for (const Pass& pass : passes) {
     if (platform::heap_free() < 2 * sizeof(FileEntry)) {
       out_of_memory = true;
       continue;
     }
-    if (read_for == nullptr || pass.directory() != read_for->directory()) {
-      read_for = &pass;
+    if (!records) {
       std::uint8_t wanted = 0;
-      for (const Pass& other : passes) {
-        if (other.directory() == pass.directory()) wanted |= other.attributes;
-      }
+      for (const Pass& each : passes) wanted |= each.attributes;
       show_list_note("Reading files", true);
-      records = search_records(pass.directory(), wanted);
+      records = search_records(state.dir_path.view(), wanted);
     }
-    add_pass(pass, records);
+    add_pass(pass, *records);
   }
 }
 
