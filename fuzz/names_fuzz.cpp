@@ -13,6 +13,9 @@
 //                   0: search with the path as a mask, with the next byte
 //                   as the attributes; else resolve, for a new file when
 //                   bit 1 is set.
+// Bits 5-7 of a kind byte mean nothing, so that it need not be NUL: 20h is
+// a file at the top, or a look-up. Archive (20h) never restricts a search,
+// so 20h stands for "no attributes" as well.
 // Checks:
 // - every entry a search lists has exactly one 8.3 name, valid under DOS
 //   rules and unique in its directory regardless of case; every host entry
@@ -24,6 +27,9 @@
 //   them: ".." never past the drive's root, each component to the entry whose
 //   8.3 name or host name it is, a new last component kept as typed;
 // - a search finds exactly the entries that match its mask and attributes;
+// - a filter over one wide search finds what a search of its own finds;
+// - a host name is spelled in code page 437 exactly when it can be, and the
+//   8.3 path given for one it cannot spell leads to it;
 // - the current directory's DOS name leads back to the work directory.
 // A violated check aborts with a message.
 #include "platform/cp437.h"
@@ -492,6 +498,21 @@ void check_same_names_in_another_order(World& world, const std::vector<Made>& ma
   if (first != second) fail("the same entries made in another order have other names");
 }
 
+// A filter over one wide search of the directory finds what the search of
+// its own found.
+void check_filter(const std::string& dos_dir, std::string_view mask, std::uint8_t attributes,
+                  const std::vector<Listed>& found) {
+  const platform::SearchFilter filter(mask, attributes);
+  std::vector<Listed> filtered;
+  platform::SearchRec rec;
+  for (int error = platform::find_first(dos_dir + "*.*", platform::attr_any, rec); error == 0;
+       error = platform::find_next(rec)) {
+    if (filter.finds(rec)) filtered.push_back({rec.name.str(), rec.attr});
+  }
+  if (filtered != found)
+    fail("a filter over a wider search finds other entries than a search of its own", mask);
+}
+
 void check_query(World& world, std::string_view record) {
   const auto kind = static_cast<unsigned char>(record[0]);
   std::string_view path = record.substr(1);
@@ -521,6 +542,7 @@ void check_query(World& world, std::string_view record) {
       expected = platform::dos_file_not_found;
     else if (special == platform::attr_volume)
       expected = platform::dos_no_more_files;
+    if (expected != platform::dos_path_not_found) check_filter(dir.dos, mask, attributes, found);
     if (expected != platform::dos_ok) {
       if (error != expected)
         fail("search error " + std::to_string(error) + ", not " + std::to_string(expected), path);
@@ -553,6 +575,30 @@ void check_query(World& world, std::string_view record) {
   if (error != 0 && host != "unchanged") fail("a failed resolution changed its result", path);
   if (error == 0 && host != expected.host)
     fail("resolved to " + host + ", not " + expected.host, path);
+}
+
+// Host names as a command line gives them: spelled in code page 437 when it
+// can, and otherwise reached through the 8.3 path that stands for them.
+void check_host_names(const std::vector<Made>& made, const std::string& work) {
+  for (const Made& entry : made) {
+    const auto spelling = spelled(entry.name);
+    std::string dos;
+    if (platform::from_host_text(entry.name, dos) != spelling.has_value() ||
+        (spelling && dos != *spelling))
+      fail("the code page 437 spelling of a host name", entry.name);
+    if (spelling) continue;
+    const std::string relative =
+        (entry.parent == work ? "" : entry.parent.substr(work.size() + 1) + "/") + entry.name;
+    const std::string short_path = platform::short_path_of("./" + relative);
+    struct stat st {};
+    const bool listed = ::stat((work + "/" + relative).c_str(), &st) == 0;
+    if (short_path.empty() == listed) fail("no 8.3 path, or one for a broken link", relative);
+    if (!listed) continue;
+    std::string host;
+    if (!platform::from_host_text(short_path, dos) ||
+        platform::resolve_path(dos, false, host) != 0 || host != work + "/" + relative)
+      fail("an 8.3 path leads elsewhere: " + host, short_path);
+  }
 }
 
 void remove_tree(const std::string& dir) {
@@ -603,15 +649,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The current directory's name leads back to it (on drive C: by ".", as
   // its name from the root would cost each run listings of the host's
   // directories on the way).
-  platform::Str<255> current = ".";
-  if (drive_d && (platform::get_current_dir(0, current) != 0 || current.view() != "D:\\"))
-    fail("the deep work directory does not read as D:\\", current.view());
+  platform::Str<255> current = ".", drive_c;
+  if (drive_d && (platform::get_current_dir(0, current) != 0 || current.view() != "D:\\" ||
+                  platform::get_current_dir(3, drive_c) != 0 || drive_c.view() != "C:\\"))
+    fail("the deep work directory does not read as D:\\ beside C:\\", current.view());
+  if (!drive_d && platform::get_current_dir(4, current) != platform::dos_invalid_drive)
+    fail("a drive D: without a deep work directory");
   std::string host;
   if (platform::resolve_path(current.view(), false, host) != 0 || host != work)
     fail("the current directory's name leads to " + host, current.view());
 
   World world(work, drive_d);
   check_tree(world, work, drive_d ? "D:\\" : "");
+  check_host_names(made, work);
   if (!drive_d) check_same_names_in_another_order(world, made, work);
   std::size_t queries = 0;
   for (++at; at < records.size() && queries < max_queries; ++at, ++queries)
