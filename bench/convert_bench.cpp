@@ -12,7 +12,8 @@
 // (bench_convert_floor: read, cut lines to 80 columns, write them with CR LF
 // through 1 MiB buffers, into the same directory), each a process of its
 // own, and prints the medians of their wall-clock times, their speeds in MB/s
-// of input, their peak resident memory and the ratio of the times.
+// of input, their peak resident memory and the ratio of the times; then, as
+// a busy machine disturbs them less, the medians of their processor times.
 #include "bench/export_generator.h"
 
 #include <algorithm>
@@ -36,7 +37,8 @@ namespace fs = std::filesystem;
 constexpr int runs = 5;
 
 struct Run {
-  double seconds = 0;
+  double seconds = 0;     // wall clock
+  double cpu_seconds = 0; // user and system: steadier on a busy machine
   long peak_rss_kib = 0;
 };
 
@@ -61,6 +63,10 @@ Run run_program(const fs::path& dir, const std::vector<std::string>& arguments) 
   Run run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peak_rss_kib = usage.ru_maxrss;
+  const auto seconds_of = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  run.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed (status %d)\n", arguments[0].c_str(), status);
     std::exit(1);
@@ -75,6 +81,9 @@ Run median(std::vector<Run> all) {
                    [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
   Run m;
   m.seconds = middle->seconds;
+  std::nth_element(all.begin(), middle, all.end(),
+                   [](const Run& a, const Run& b) { return a.cpu_seconds < b.cpu_seconds; });
+  m.cpu_seconds = middle->cpu_seconds;
   std::nth_element(all.begin(), middle, all.end(),
                    [](const Run& a, const Run& b) { return a.peak_rss_kib < b.peak_rss_kib; });
   m.peak_rss_kib = middle->peak_rss_kib;
@@ -91,10 +100,11 @@ void measure(const fs::path& dir, int megabytes, const std::string& converter_pa
   }
   const Run floor = median(floor_runs), converter = median(converter_runs);
   std::printf("%5d MB   converter %7.3f s %7.1f MB/s %7ld KiB   floor %7.3f s %7.1f MB/s %7ld KiB"
-              "   ratio %5.2f\n",
+              "   ratio %5.2f   (cpu %.3f s / %.3f s, ratio %.2f)\n",
               megabytes, converter.seconds, mb / converter.seconds, converter.peak_rss_kib,
               floor.seconds, mb / floor.seconds, floor.peak_rss_kib,
-              converter.seconds / floor.seconds);
+              converter.seconds / floor.seconds, converter.cpu_seconds, floor.cpu_seconds,
+              converter.cpu_seconds / floor.cpu_seconds);
   std::fflush(stdout);
 }
 
