@@ -56,8 +56,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t max_entries = 24;
-constexpr std::size_t max_queries = 16;
+constexpr std::size_t max_entries = 16;
+constexpr std::size_t max_queries = 12;
 constexpr std::uint8_t listed_attributes = 0x37; // all but the volume label
 
 std::string base_dir;    // the private temporary directory
