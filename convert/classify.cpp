@@ -198,12 +198,20 @@ char class_of(char c) {
 
 namespace {
 
-// class_of of every code, so that a line is classified by lookup.
-const std::array<char, 256> class_table = [] {
-  std::array<char, 256> table{};
-  for (int code = 0; code < 256; ++code) table[code] = class_of(static_cast<char>(code));
+// What f gives for every code, so that a line is read by lookup.
+template <typename F> auto table_of_codes(F f) {
+  std::array<decltype(f(char{})), 256> table{};
+  for (int code = 0; code < 256; ++code) table[code] = f(static_cast<char>(code));
   return table;
-}();
+}
+
+const auto class_table = table_of_codes(class_of);
+const auto upper_table = table_of_codes(upcase_char);
+// The marker character that each code is in upper case, if any.
+const auto upper_marker_table = table_of_codes([](char c) {
+  const char upper = upcase_char(c);
+  return marker_chars(std::string_view(&upper, 1));
+});
 
 } // namespace
 
@@ -211,24 +219,6 @@ const Str<80>& blank_signature() {
   static const Str<80> blanks = repeated<80>(' ', line_width);
   return blanks;
 }
-
-namespace {
-
-// upcase_char and its marker_chars of every code, so that a line is
-// upper-cased and its characters noted by lookup.
-const std::array<char, 256> upper_table = [] {
-  std::array<char, 256> table{};
-  for (int code = 0; code < 256; ++code) table[code] = upcase_char(static_cast<char>(code));
-  return table;
-}();
-const std::array<std::uint64_t, 256> upper_marker_table = [] {
-  std::array<std::uint64_t, 256> table{};
-  for (int code = 0; code < 256; ++code)
-    table[code] = marker_chars(std::string_view(&upper_table[code], 1));
-  return table;
-}();
-
-} // namespace
 
 void take_line(LineWork& line) {
   if (line.raw_line == blank_signature()) line.raw_line = ""; // 80 blanks
