@@ -36,6 +36,7 @@ StopOnSignals::StopOnSignals() {
 StopOnSignals::~StopOnSignals() {
   for (std::size_t i = 0; i < stop_signals.size(); ++i)
     sigaction(stop_signals[i], &previous[i], nullptr);
+  asked_by = 0;
 }
 
 bool stop_requested() {

@@ -19,6 +19,7 @@ struct StopOnSignals {
   StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
+// Whether a stop was asked for since the scope began; false outside it.
 bool stop_requested();
 
 // Writes out every file and the console output that is held, puts the host
