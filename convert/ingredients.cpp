@@ -23,10 +23,22 @@ IngredientEntry dropped_row;
 // Deletes the first blank of every pair of blanks in a row, so each run of
 // blanks becomes one; in one pass, as the text is mostly padding.
 template <int N> void collapse_blanks(Str<N>& text) {
-  int kept = 0;
-  for (int i = 1; i <= text.length(); ++i)
-    if (text.at(i) != ' ' || text.at(i + 1) != ' ') text.data[kept++] = text.at(i);
+  const int length = text.length();
+  int kept = 0; // never beyond i, so what is still to be read stays
+  for (int i = 0; i < length; ++i)
+    if (text.data[i] != ' ' || i + 1 == length || text.data[i + 1] != ' ')
+      text.data[kept++] = text.data[i];
   text.len = static_cast<std::uint8_t>(kept);
+}
+
+// The text right-aligned in the quantity column; a text as wide as the
+// column or wider gives its first characters.
+Str<quantity_width> right_aligned(std::string_view text) {
+  if (text.size() >= quantity_width) return Str<quantity_width>(text);
+  Str<quantity_width> quantity =
+      repeated<quantity_width>(' ', quantity_width - static_cast<int>(text.size()));
+  quantity += text;
+  return quantity;
 }
 
 // text := lead, a space, the measure, a space and the old text.
@@ -207,10 +219,10 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
     del(quantity_text, at, 1);
     del(quantity_sign, at, 1);
   }
-  const Str<255> trimmed_quantity = trim_blanks(quantity_text);
-  if (trimmed_quantity.length() > quantity_width)
-    recipe.long_quantity_width = trimmed_quantity.length();
-  row.quantity = extend_left_blank(Str<quantity_width>(trimmed_quantity), quantity_width);
+  const std::string_view trimmed_quantity = trim_blanks(quantity_text);
+  if (trimmed_quantity.size() > quantity_width)
+    recipe.long_quantity_width = static_cast<std::int16_t>(trimmed_quantity.size());
+  row.quantity = right_aligned(trimmed_quantity);
   const CountPatterns count = find_count_patterns(quantity_sign, patterns);
 
   const Lookup lookup = look_up_measure(line, patterns, table);
@@ -246,13 +258,13 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
     prefix_text("To " + std::string(upper_bound), row.measure, text);
-    row.quantity = extend_left_blank(trim_blanks(copy(row.quantity, 1, cut - 1)), quantity_width);
+    row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
   }
 
   if (lookup.second_unit_found && is_count_and_size(count, patterns.first_letter)) {
     const Str<255> whole = trim_blanks(row.quantity);
     prefix_text(copy(whole, 2, whole.length()), row.measure, text);
-    row.quantity = extend_left_blank(copy(whole, 1, 1), quantity_width);
+    row.quantity = right_aligned(copy(whole, 1, 1));
     row.measure = blank_measure;
   }
 
