@@ -239,6 +239,48 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
   }
 }
 
+// A search of the upper-case text is made only when the line holds every
+// character of the word: it finds what a plain search finds.
+TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
+  const std::string lines[] = {
+      "-End Recipe Export-",
+      "-Begin Recipe Export-",
+      "Title: Apple Pie",
+      "   keywords: Pies, Desserts",
+      "Directions:",
+      "--- INGREDIENTS ---",
+      "Serves 6-8",
+      "Makes 2 dozen",
+      "8 Servings",
+      "This makes",
+      "\x83pple pi\x82 m\x83kes 4",
+      "SERVINGSSERVINGS",
+      "-en d",
+      "",
+      std::string(79, ' ') + "x",
+  };
+  const struct {
+    std::string_view word;
+    int (*find)(const LineWork&);
+  } words[] = {
+      {"-END", &find_upper<"-END">},
+      {"-BEGIN", &find_upper<"-BEGIN">},
+      {"TITLE:", &find_upper<"TITLE:">},
+      {"KEYWORDS:", &find_upper<"KEYWORDS:">},
+      {"DIRECTIONS", &find_upper<"DIRECTIONS">},
+      {"INGREDIENTS", &find_upper<"INGREDIENTS">},
+      {"SERVINGS", &find_upper<"SERVINGS">},
+      {"MAKES ", &find_upper<"MAKES ">},
+      {"SERVES ", &find_upper<"SERVES ">},
+  };
+  for (const std::string& text : lines) {
+    const LineWork line = testing::read_line_work(text);
+    for (const auto& word : words)
+      EXPECT_EQ(word.find(line), pos(word.word, line.upper_text()))
+          << word.word << " in '" << text << "'";
+  }
+}
+
 TEST(BlankSignature, Is80Spaces) {
   EXPECT_EQ(blank_signature().str(), std::string(80, ' '));
 }
