@@ -205,12 +205,17 @@ template <typename F> auto table_of_codes(F f) {
   return table;
 }
 
-const auto class_table = table_of_codes(class_of);
-const auto upper_table = table_of_codes(upcase_char);
-// The marker character that each code is in upper case, if any.
-const auto upper_marker_table = table_of_codes([](char c) {
+// For every code, so that one lookup per byte serves the walk over a line:
+// the marker character its upper case is, if any (bits 0 to 28), its upper
+// case (bits 32 to 39) and its class code (bits 40 to 47).
+constexpr std::uint64_t marker_bits = (std::uint64_t{1} << 29) - 1;
+constexpr int upper_shift = 32;
+constexpr int class_shift = 40;
+const auto walk_table = table_of_codes([](char c) {
   const char upper = upcase_char(c);
-  return marker_chars(std::string_view(&upper, 1));
+  return marker_chars(std::string_view(&upper, 1)) |
+         std::uint64_t{static_cast<std::uint8_t>(upper)} << upper_shift |
+         std::uint64_t{static_cast<std::uint8_t>(class_of(c))} << class_shift;
 });
 
 } // namespace
@@ -222,26 +227,21 @@ const Str<80>& blank_signature() {
 
 void take_line(LineWork& line) {
   if (line.raw_line == blank_signature()) line.raw_line = ""; // 80 blanks
-  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+  const int length = line.raw_line.length();
+  line.line_length = static_cast<std::int16_t>(length);
   line.upper_line = blank_signature();
-  std::uint64_t chars = marker_chars(" ");
-  for (int i = 0; i < line.raw_line.length(); ++i) {
-    const auto code = static_cast<std::uint8_t>(line.raw_line.data[i]);
-    line.upper_line.data[i] = upper_table[code];
-    chars |= upper_marker_table[code];
+  line.signature = blank_signature();
+  std::uint64_t codes = marker_chars(" ");
+  for (int i = 0; i < length; ++i) {
+    const std::uint64_t code = walk_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
+    line.upper_line.data[i] = static_cast<char>(code >> upper_shift);
+    line.signature.data[i] = static_cast<char>(code >> class_shift);
+    codes |= code;
   }
-  line.upper_chars = chars;
-}
-
-void classify_line(LineWork& line) {
-  Str<80>& signature = line.signature;
-  signature = blank_signature();
-  const int length = std::min<int>(line.line_length, line.raw_line.length());
-  for (int i = 0; i < length; ++i)
-    signature.data[i] = class_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
+  line.upper_chars = codes & marker_bits;
   for (const char code :
        {class_blank, class_digit, class_letter, class_dash, class_point, class_slash, class_other})
-    line.class_columns[class_index(code)] = columns_holding(signature, code);
+    line.class_columns[class_index(code)] = columns_holding(line.signature, code);
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {

@@ -66,8 +66,9 @@ constexpr std::uint64_t marker_chars(std::string_view text) {
 }
 
 // Takes the line read into raw_line: 80 blanks are the empty line. Sets
-// line_length, upper_line (upper case, padded with blanks to 80 columns) and
-// upper_chars in one walk.
+// line_length, and in one walk upper_line (upper case, padded with blanks to
+// 80 columns), upper_chars, the signature (class codes, blanks beyond the
+// line's end) and its class columns.
 void take_line(LineWork& line);
 
 // An upper-case word or marker, as a template argument: find_upper<"-END">.
@@ -143,9 +144,6 @@ char class_of(char c);
 
 // A signature of 80 spaces, as every body line starts from.
 const Str<80>& blank_signature();
-
-// Fills the signature from raw_line and line_length, starting from 80 spaces.
-void classify_line(LineWork& line);
 
 // Rewrites the line (glued units, points, range dashes, separator lines) and
 // records its patterns.

@@ -46,7 +46,6 @@ void start_recipe() {
 }
 
 void body_line_steps() {
-  classify_line(line);
   normalise_line(line, patterns);
   find_servings(line, recipe.servings, recipe.servings_found);
   const bool heading = is_directions_heading(line);

@@ -30,15 +30,18 @@ TEST(ClassOf, GivesEachCharacterItsClass) {
   for (int code = 0; code < 256; ++code) EXPECT_NE(class_of(static_cast<char>(code)), '4');
 }
 
-TEST(ClassifyLine, FillsTheLineAndLeavesSpacesBeyondIt) {
-  LineWork line = testing::read_line_work("2 c flour");
-  line.signature = "garbage from the previous line";
-  classify_line(line);
+TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
+  LineWork line = testing::read_line_work("garbage from the previous line, 1-2 x");
+  line.raw_line = "2 c flour";
+  take_line(line);
   EXPECT_EQ(line.signature.length(), 80);
   EXPECT_EQ(line.signature.str(), "102022222" + std::string(71, ' '));
+  EXPECT_EQ(line.upper_line.str(), "2 C FLOUR" + std::string(71, ' '));
+  EXPECT_EQ(find_pattern<"3">(line), 0) << "nothing of the previous line is left";
 
-  LineWork empty = testing::read_line_work("");
-  classify_line(empty);
+  LineWork empty = testing::read_line_work(std::string(80, ' '));
+  EXPECT_EQ(empty.raw_line, "") << "80 blanks are the empty line";
+  EXPECT_EQ(empty.line_length, 0);
   EXPECT_EQ(empty.signature.str(), std::string(80, ' '));
 }
 
@@ -226,7 +229,6 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
   for (const std::string& text : lines) {
     SCOPED_TRACE("'" + text + "'");
     LineWork line = testing::read_line_work(text);
-    classify_line(line);
     for (const int stage : {0, 1}) {
       if (stage == 1) {
         LinePatterns recorded;
@@ -234,7 +236,7 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
       }
       for (const auto& pattern : patterns)
         EXPECT_EQ(pattern.find(line), pos(pattern.codes, line.signature))
-            << pattern.codes << " after " << (stage == 0 ? "classify_line" : "normalise_line");
+            << pattern.codes << " after " << (stage == 0 ? "take_line" : "normalise_line");
     }
   }
 }

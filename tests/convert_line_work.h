@@ -16,10 +16,9 @@ inline LineWork read_line_work(std::string_view text) {
   return line;
 }
 
-// A line after classify_line and normalise_line.
+// A line after take_line and normalise_line.
 inline LineWork normalised(std::string_view text, LinePatterns& patterns) {
   LineWork line = read_line_work(text);
-  classify_line(line);
   normalise_line(line, patterns);
   return line;
 }
