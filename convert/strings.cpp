@@ -34,18 +34,6 @@ Str<255> extend_right_blank(std::string_view text, std::uint8_t width) {
   return extend_right(text, ' ', width);
 }
 
-Str<255> extend_left(std::string_view text, char fill, std::uint8_t width) {
-  const Str<255> copied(text);
-  Str<255> result =
-      run_of_char(fill, static_cast<std::uint8_t>(std::max(0, width - copied.length())));
-  result += copied.view();
-  return result;
-}
-
-Str<255> extend_left_blank(std::string_view text, std::uint8_t width) {
-  return extend_left(text, ' ', width);
-}
-
 std::string_view trim_blanks(std::string_view text) {
   text = text.substr(0, 255);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);

@@ -40,9 +40,6 @@ Str<255> run_of_char(char c, std::uint8_t count);
 // longer comes back unchanged.
 Str<255> extend_right(std::string_view text, char fill, std::uint8_t width);
 Str<255> extend_right_blank(std::string_view text, std::uint8_t width);
-// Fill characters followed by the text, up to width; never shortens.
-Str<255> extend_left(std::string_view text, char fill, std::uint8_t width);
-Str<255> extend_left_blank(std::string_view text, std::uint8_t width);
 
 // The part of the text (of its first 255 characters) without leading and
 // trailing blanks (codes 32 and below).

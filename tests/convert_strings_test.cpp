@@ -13,15 +13,10 @@ TEST(RunOfChar, CountsFromZeroTo255) {
   EXPECT_EQ(run_of_char('a', 255).str(), std::string(255, 'a'));
 }
 
-TEST(Extend, PadsShortTextsAndNeverShortens) {
+TEST(ExtendRight, PadsShortTextsAndNeverShortens) {
   EXPECT_EQ(extend_right_blank("abc", 2).str(), "abc");
   EXPECT_EQ(extend_right_blank("abc", 6).str(), "abc   ");
   EXPECT_EQ(extend_right("ab", '.', 4).str(), "ab..");
-  EXPECT_EQ(extend_left("abc", '0', 3).str(), "abc");
-  EXPECT_EQ(extend_left("7", '0', 3).str(), "007");
-  EXPECT_EQ(extend_left_blank("12", 7).str(), "     12");
-  EXPECT_EQ(extend_left_blank("", 2).str(), "  ");
-  EXPECT_EQ(extend_left_blank(std::string(255, 'z'), 255).str(), std::string(255, 'z'));
 }
 
 TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
