@@ -45,6 +45,8 @@ struct LineWork {
   // marker_chars) upper_line holds: a search for a word needs all of its own.
   std::uint64_t upper_chars = 0;
 
+  ColumnMask columns_of(char class_code) const { return class_columns[class_code - class_blank]; }
+
   // upper_line as far as a search for a word or a marker can reach: the line
   // and the one blank after it.
   std::string_view upper_text() const {
@@ -92,6 +94,13 @@ template <UpperWord word> int find_upper(const LineWork& line) {
   return find_upper<word>(line, line.upper_text());
 }
 
+// The lowest column of a set that is not empty.
+constexpr int lowest_column(ColumnMask columns) {
+  const auto low = static_cast<std::uint64_t>(columns);
+  return low != 0 ? std::countr_zero(low) + 1
+                  : std::countr_zero(static_cast<std::uint64_t>(columns >> 64)) + 65;
+}
+
 // A pattern of class codes, as a template argument: find_pattern<"120">.
 template <std::size_t N> struct ClassPattern {
   char codes[N - 1];
@@ -109,9 +118,7 @@ template <ClassPattern pattern> constexpr int find_pattern(const LineWork& line)
     starts &= line.class_columns[pattern.codes[i] - '0'] >> i;
     if (starts == 0) return 0;
   }
-  const auto low = static_cast<std::uint64_t>(starts);
-  return low != 0 ? std::countr_zero(low) + 1
-                  : std::countr_zero(static_cast<std::uint64_t>(starts >> 64)) + 65;
+  return lowest_column(starts);
 }
 
 // 1-based columns of first occurrences in the signature, 0 when absent.

@@ -2,13 +2,21 @@
 
 #include "convert/strings.h"
 
+#include <algorithm>
 #include <string>
 
 namespace convert {
 
 namespace {
 constexpr CharSet word_delimiters{" "};
-constexpr std::string_view longest_gap = "0000000000";
+constexpr int shortest_gap = 2, longest_gap = 10;
+
+// The first column of the set in the signature's tail from column start on,
+// counted from 1 at start; 0 when there is none.
+int pos_in_tail(ColumnMask columns, int start) {
+  columns &= ~((ColumnMask{1} << (start - 1)) - 1);
+  return columns == 0 ? 0 : lowest_column(columns) - start + 1;
+}
 } // namespace
 
 void detect_split_column(const LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe) {
@@ -21,19 +29,22 @@ void detect_split_column(const LineWork& line, const LinePatterns& patterns, Rec
   recipe.name_column = static_cast<std::int16_t>(name_column);
 
   // The first occurrence of the longest run of 2 to 10 blanks after the name.
-  std::string_view tail = copy(line.signature, name_column, 255);
+  int tail_start = std::max(name_column, 1);
+  const ColumnMask blanks = line.columns_of(class_blank);
+  ColumnMask gap_starts = blanks; // of runs of at least `run` blanks
   int split = 0;
-  for (int run = 2; run <= 10; ++run)
-    if (const int gap = pos(longest_gap.substr(0, run), tail); gap > 0)
-      split = name_column - 1 + gap;
+  for (int run = shortest_gap; run <= longest_gap; ++run) {
+    gap_starts &= blanks >> (run - 1);
+    if (const int gap = pos_in_tail(gap_starts, tail_start); gap > 0) split = name_column - 1 + gap;
+  }
 
   // The second column starts at its quantity, its first word or an other
   // character, whichever comes first after the gap.
-  if (split > 0) tail = copy(line.signature, split, 255);
+  if (split > 0) tail_start = split;
   const int base = split;
-  const int digit = pos("1", tail);
-  const int letter = pos("2", tail);
-  const int other = pos("7", tail);
+  const int digit = pos_in_tail(line.columns_of(class_digit), tail_start);
+  const int letter = pos_in_tail(line.columns_of(class_letter), tail_start);
+  const int other = pos_in_tail(line.columns_of(class_other), tail_start);
   if (digit > 0 && digit < letter) split += digit - 1;
   if (letter > 0 && digit == 0) split += letter - 1;
   if (other > 0 && base + other - 1 < split) split = base + other - 1;
