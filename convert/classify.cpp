@@ -82,25 +82,37 @@ template <ClassPattern pattern> std::int16_t find(const LineWork& line) {
   return static_cast<std::int16_t>(find_pattern<pattern>(line));
 }
 
-// The columns of an 80-column signature that hold the code: columns 1 to 64
-// in the low word, 65 to 80 in the high one.
-ColumnMask columns_holding(const Str<80>& signature, char code) {
-  std::uint64_t low = 0, high = 0;
+// The class columns of the signature, read 16 columns at a time up to the
+// line's end (the signature holds blanks beyond it).
+void take_class_columns(LineWork& line) {
+  constexpr char codes[] = {class_blank, class_digit, class_point, class_letter,
+                            class_dash,  class_slash, class_other};
+  std::uint64_t low[8] = {}, high[8] = {}; // columns 1 to 64, 65 to 80
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(code);
-  const auto hits = [&](int at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(signature.data + at));
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted))));
-  };
-  low = hits(0) | hits(16) << 16 | hits(32) << 32 | hits(48) << 48;
-  high = hits(64);
+  for (int at = 0; at < line.line_length; at += 16) {
+    const __m128i chunk =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.signature.data + at));
+    for (const char code : codes) {
+      const auto hits = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(code)))));
+      if (at < 64)
+        low[class_index(code)] |= hits << at;
+      else
+        high[class_index(code)] = hits;
+    }
+  }
 #else
-  for (int at = 0; at < 64; ++at) low |= std::uint64_t{signature.data[at] == code} << at;
-  for (int at = 64; at < line_width; ++at)
-    high |= std::uint64_t{signature.data[at] == code} << (at - 64);
+  for (int at = 0; at < line.line_length; ++at) {
+    const int index = class_index(line.signature.data[at]);
+    if (at < 64)
+      low[index] |= std::uint64_t{1} << at;
+    else
+      high[index] |= std::uint64_t{1} << (at - 64);
+  }
 #endif
-  return ColumnMask{high} << 64 | low;
+  for (const char code : codes)
+    line.class_columns[class_index(code)] =
+        ColumnMask{high[class_index(code)]} << 64 | low[class_index(code)];
 }
 
 // Calls visit(column) for every column of the set, lowest first.
@@ -239,9 +251,7 @@ void take_line(LineWork& line) {
     codes |= code;
   }
   line.upper_chars = codes & marker_bits;
-  for (const char code :
-       {class_blank, class_digit, class_letter, class_dash, class_point, class_slash, class_other})
-    line.class_columns[class_index(code)] = columns_holding(line.signature, code);
+  take_class_columns(line);
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {
