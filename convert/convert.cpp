@@ -12,7 +12,6 @@
 #include "platform/stop_signals.h"
 
 #include <cstdint>
-#include <string>
 
 namespace convert {
 
@@ -69,13 +68,15 @@ void body_line_steps() {
 }
 
 void write_console_line(std::string_view text, std::int32_t number) {
-  platform::console::write_line(std::string(text) + std::to_string(number));
+  platform::console::write(text);
+  platform::console::write_line(Decimal(number).view());
 }
 
 void write_meal_master_record(platform::TextFile& export_file) {
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
-  platform::write_line(export_file,
-                       std::string(recipe.header_lines[0]) + " " + std::to_string(recipe_number));
+  platform::write(export_file, recipe.header_lines[0]);
+  platform::write(export_file, " ");
+  platform::write_line(export_file, Decimal(recipe_number).view());
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);

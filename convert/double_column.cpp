@@ -3,7 +3,6 @@
 #include "convert/strings.h"
 
 #include <algorithm>
-#include <string>
 
 namespace convert {
 
@@ -53,7 +52,8 @@ void detect_split_column(const LineWork& line, const LinePatterns& patterns, Rec
 
 void write_two_column_recipe(platform::TextFile& file, std::int16_t split_column,
                              const BlockLines& block) {
-  platform::write_line(file, std::string(two_column_heading) + std::to_string(split_column));
+  platform::write(file, two_column_heading);
+  platform::write_line(file, Decimal(split_column).view());
   for (int i = 1; i < block.count; ++i) platform::write_line(file, block.lines[i]);
 }
 

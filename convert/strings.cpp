@@ -1,6 +1,7 @@
 #include "convert/strings.h"
 
 #include <array>
+#include <charconv>
 
 namespace convert {
 
@@ -91,6 +92,11 @@ void split_at_width(std::string_view text, Str<255>& head, Str<255>& tail, std::
   head = copy(s, 1, p);
   tail = copy(s, q, length);
   if (pad) head = extend_right_blank(head, width);
+}
+
+Decimal::Decimal(std::int32_t number) {
+  size_ = static_cast<std::uint8_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr -
+                                    digits_);
 }
 
 char upcase_char(char c) {

@@ -59,6 +59,17 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
 void split_at_width(std::string_view text, Str<255>& head, Str<255>& tail, std::uint8_t width,
                     bool pad);
 
+// A number in decimal digits, as std::to_string writes it, without a string.
+class Decimal {
+public:
+  explicit Decimal(std::int32_t number);
+  std::string_view view() const { return {digits_, size_}; }
+
+private:
+  char digits_[11];
+  std::uint8_t size_;
+};
+
 // a to z and the accented letters of code page 437 in upper case; an accented
 // letter without a capital of its own becomes the plain capital.
 char upcase_char(char c);

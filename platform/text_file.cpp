@@ -288,6 +288,14 @@ void write(TextFile& file, std::string_view text, Location at) {
 
 void write_line(TextFile& file, std::string_view text, Location at) {
   require(file, TextFile::Mode::writing, at);
+  if (file.charset == Charset::cp437 && text.size() + 2 <= TextFile::buffer_size - file.fill) {
+    // The usual case: the line and its end in one copy.
+    char* const out = std::copy(text.begin(), text.end(), file.buf.get() + file.fill);
+    out[0] = '\r';
+    out[1] = '\n';
+    file.fill += text.size() + 2;
+    return;
+  }
   append_text(file, text, at);
   append(file, "\r\n", at);
 }

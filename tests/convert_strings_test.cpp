@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace convert {
@@ -17,6 +19,13 @@ TEST(ExtendRight, PadsShortTextsAndNeverShortens) {
   EXPECT_EQ(extend_right_blank("abc", 2).str(), "abc");
   EXPECT_EQ(extend_right_blank("abc", 6).str(), "abc   ");
   EXPECT_EQ(extend_right("ab", '.', 4).str(), "ab..");
+}
+
+TEST(Decimal, WritesTheDigitsAsToStringDoes) {
+  for (const std::int32_t number :
+       {0, 7, 10, 123, 99999, -5, std::numeric_limits<std::int32_t>::max(),
+        std::numeric_limits<std::int32_t>::min()})
+    EXPECT_EQ(Decimal(number).view(), std::to_string(number));
 }
 
 TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
