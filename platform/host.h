@@ -22,7 +22,8 @@ struct CursorState {
 
 // The rows of text screen the host shows, fixed when first asked: 25, or 24
 // on a terminal of exactly 24 rows (and at least 80 columns), where nothing
-// the programs draw needs the always black row 25.
+// the programs draw needs the always black row 25. A terminal smaller than
+// 80 x 24 makes the first call wait until it is large enough.
 int screen_rows();
 
 // Shows the screen: rows × 80 cells of (character, attribute) bytes.

@@ -124,7 +124,10 @@ protected:
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     return scripted::run(
-        [&] { shell::larder_main(static_cast<int>(arguments.size()), argv.data()); }, script);
+        [&] {
+          shell::run_larder(shell::larder_options(static_cast<int>(arguments.size()), argv.data()));
+        },
+        script);
   }
 };
 

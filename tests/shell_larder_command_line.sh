@@ -33,18 +33,21 @@ grep -qF -- 'larder: unknown value "dots" for --end-line' err.txt || fail "no er
 
 # In a terminal: the output reaches the shell's own screen, which stays. A
 # session of its own for each run (a server that is ending refuses a new one).
-for run in "--help:Ctrl-C            leave larder" "--version:larder " "--mouse:unknown option --mouse"; do
+# A terminal too small for larder's screen (80 x 20) answers them as well.
+for run in "40:--help:Ctrl-C            leave larder" "40:--version:larder " \
+  "40:--mouse:unknown option --mouse" "20:--version:larder " "20:--mouse:unknown option --mouse"; do
+  rows=${run%%:*} run=${run#*:}
   option=${run%%:*} text=${run#*:}
-  pane=larder$option
+  pane=larder$option$rows
   rm -f "$work/rc"
-  tm new-session -d -s "$pane" -x 80 -y 40 \
+  tm new-session -d -s "$pane" -x 80 -y "$rows" \
     "echo 'shell screen before larder'; TERM=screen LANG=C.UTF-8 '$larder' $option;
      echo \$? >'$work/rc'; exec sleep 600"
   for ((tries = 100; tries > 0; tries--)); do
     [ -s "$work/rc" ] && break
     sleep 0.1
   done
-  [ -s "$work/rc" ] || fail "larder $option did not end"
+  [ -s "$work/rc" ] || fail "larder $option did not end (80 x $rows)"
   expected=0
   [ "$option" = --mouse ] && expected=2
   [ "$(cat "$work/rc")" = "$expected" ] || fail "larder $option: exit status $(cat "$work/rc")"

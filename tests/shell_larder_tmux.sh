@@ -230,11 +230,11 @@ tm send-keys -t larder -l "SUPPERS.TXT"
 tm send-keys -t larder Enter
 finish rows24 SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT"
 
-# At 80 x 23 a notice asks for 80 x 25 and says how to leave; Ctrl-C leaves
+# At 80 x 23 a notice asks for 80 x 24 and says how to leave; Ctrl-C leaves
 # with the terminal restored and nothing written.
 launch small "$TERM_OF_TESTS" 23
 wait_for "The terminal is too small: 80 x 23."
-screen_has "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
+screen_has "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
 screen_has "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
 tm send-keys -t larder C-c
 for ((tries = 100; tries > 0; tries--)); do
@@ -244,6 +244,17 @@ done
 [ "$(cat "$work/rc" 2>/dev/null)" = 130 ] || fail "Ctrl-C at the notice did not end the program"
 screen_has "shell screen before larder" || fail "the shell's screen did not come back"
 [ "$(ls "$work/small")" = "$(ls "$examples")" ] || fail "files written at the notice: $(ls "$work/small")"
+
+# Started at 80 x 23, larder starts once the terminal is made 80 x 24, and
+# the run is the same.
+launch grown "$TERM_OF_TESTS" 23
+wait_for "Please enlarge it to 80 x 24."
+tm resize-window -t larder -x 80 -y 24
+wait_for "Select Qbook file by pressing Enter or by inputting the file name."
+wait_for "MEASURE.TXT"
+tm send-keys -t larder -l "SUPPERS.TXT"
+tm send-keys -t larder Enter
+finish grown SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT"
 
 # Ctrl-C while the conversion waits for more of its input (a pipe whose
 # writer stays) stops it at once: the terminal is restored, the status is

@@ -12,8 +12,10 @@
 #   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored;
 #             a terminal that goes away ends the probe
 #   suspend   Ctrl-Z restores the terminal, resuming sets it up again
-#   small     a terminal below 80 x 25 shows a notice until enlarged
+#   small     a terminal below 80 x 24 shows a notice until enlarged
 #   rows24    an 80 x 24 terminal gets a screen of 24 rows, kept when resized
+#   grown     started smaller than 80 x 24, the probe starts once the terminal
+#             is large enough, its rows fixed by the size it reached
 #   colours   every cell is sent in its own colours, black ones too, also to
 #             a terminal type that would let curses erase in colour
 #   none      without any terminal the probe says so and ends (no tmux needed)
@@ -356,7 +358,7 @@ check_suspend() {
 check_small() {
   start 70 20
   wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
-  screen | grep -qF "Please enlarge it to 80 x 25." || fail "the notice does not ask for 80 x 25"
+  screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
   screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
   # A key typed meanwhile waits until the screen can be seen; the mouse is
   # not followed.
@@ -385,17 +387,23 @@ check_small() {
   echo "PASS: small terminal"
 }
 
+# The pointer starts in the middle row of the screen and, pushed down to the
+# terminal's row $1, is held at the screen's last row, $2 (0-based).
+pointer_held_at() {
+  wait_until "[ \"\$(line 19)\" = 'Mouse 1: column 40 row 12 buttons 0 presses 0 0' ]" 3 ||
+    fail "the pointer's first place: $(line 19)"
+  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;10;'"$1M"
+  wait_until "[ \"\$(line 19)\" = 'Mouse 2: column 40 row $2 buttons 0 presses 0 0' ]" 3 ||
+    fail "the pointer's last row, pushed to row $1: $(line 19)"
+}
+
 check_rows24() {
   start 80 24
   started
   screen | grep -q "too small" && fail "a notice in an 80 x 24 terminal"
   [ "$(line 23)" = "Probe pid $pid. Ctrl-X ends." ] || fail "the probe's screen is not shown whole"
   # The pointer starts in the middle of 24 rows and is held at the 24th.
-  wait_until "[ \"\$(line 19)\" = 'Mouse 1: column 40 row 12 buttons 0 presses 0 0' ]" 3 ||
-    fail "the pointer's first place: $(line 19)"
-  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;10;24M'
-  wait_until "[ \"\$(line 19)\" = 'Mouse 2: column 40 row 23 buttons 0 presses 0 0' ]" 3 ||
-    fail "the pointer's last row: $(line 19)"
+  pointer_held_at 24 23
   # The size the probe started with is kept: a notice below it, and a screen
   # of 24 rows in a larger terminal.
   tm resize-window -t probe -x 80 -y 23
@@ -408,6 +416,44 @@ check_rows24() {
   tm send-keys -t probe C-c
   expect_restored 130
   echo "PASS: 24 rows"
+}
+
+# The notice asks for 80 x 24 until the terminal has it, in either direction;
+# the screen's rows are then those of the terminal the probe started in at
+# last: 24 (kept in a larger terminal), or 25 when it had more rows. The
+# pointer's last row tells them apart.
+check_grown() {
+  start 79 24
+  wait_until "screen | grep -qF 'The terminal is too small: 79 x 24.'" || fail "no notice at 79 x 24"
+  screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice at 79 x 24 does not ask for 80 x 24"
+  tm resize-window -t probe -x 80 -y 23
+  wait_until "screen | grep -qF 'The terminal is too small: 80 x 23.'" || fail "no notice at 80 x 23"
+  screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice at 80 x 23 does not ask for 80 x 24"
+  screen | grep -q '^Probe pid' && fail "the probe started at 80 x 23"
+  tm resize-window -t probe -x 80 -y 24
+  started
+  screen | grep -q "too small" && fail "the notice stayed at 80 x 24"
+  pointer_held_at 24 23
+  tm resize-window -t probe -x 90 -y 30
+  wait_until "[ \"\$(screen | wc -l)\" = 30 ]" || fail "no resize to 90 x 30"
+  tm send-keys -t probe -l $'\e[<35;10;30M\e[<35;20;30M'
+  wait_until "[ \"\$(line 19)\" = 'Mouse 3: column 50 row 23 buttons 0 presses 0 0' ]" 3 ||
+    fail "the screen did not keep 24 rows at 90 x 30: $(line 19)"
+  tm resize-window -t probe -x 80 -y 23
+  wait_until "screen | grep -qF 'Please enlarge it to 80 x 24.'" || fail "no notice for 80 x 24 after shrinking"
+  tm send-keys -t probe C-c
+  expect_restored 130
+
+  start 80 23
+  wait_until "screen | grep -qF 'The terminal is too small: 80 x 23.'" || fail "no notice at 80 x 23"
+  tm resize-window -t probe -x 80 -y 26
+  started
+  pointer_held_at 26 24
+  tm resize-window -t probe -x 80 -y 24
+  wait_until "screen | grep -qF 'Please enlarge it to 80 x 25.'" || fail "a screen of 25 rows at 80 x 24"
+  tm send-keys -t probe C-c
+  expect_restored 130
+  echo "PASS: grown to the size of a screen"
 }
 
 # Every cell of the terminal carries a background colour of its own: the
@@ -468,7 +514,7 @@ check_none() {
 }
 
 case $check in
-glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | colours | none)
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | grown | colours | none)
   "check_$check"
   ;;
 *)

@@ -214,7 +214,7 @@ void background() {
   wbkgrndset(stdscr, &blank);
 }
 
-void show_notice(int rows) {
+void paint_notice(int rows) {
   werase(stdscr);
   const std::array<std::string, 3> lines = {
       "The terminal is too small: " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
@@ -323,12 +323,11 @@ QuietSignals::~QuietSignals() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-int screen_rows() {
-  static const int rows = [] {
-    winsize size{};
-    return terminal_size(size) && size.ws_row == 24 && size.ws_col >= columns ? 24 : 25;
-  }();
-  return rows;
+int fitting_rows() {
+  winsize size{};
+  if (!terminal_size(size)) return 25;
+  if (size.ws_col < columns || size.ws_row < fewest_rows) return 0;
+  return size.ws_row == fewest_rows ? fewest_rows : 25;
 }
 
 bool start() {
@@ -407,12 +406,7 @@ void show(const std::uint8_t* cells, int rows, const host::CursorState& cursor) 
   d.latest_rows = rows;
   d.latest_cursor = cursor;
   if (COLS < columns || LINES < rows) {
-    if (!d.notice) {
-      QuietSignals quiet;
-      show_notice(rows);
-    }
-    d.notice = true;
-    d.stale = true;
+    show_notice(rows);
     return;
   }
   if (d.notice) {
@@ -441,6 +435,14 @@ void show(const std::uint8_t* cells, int rows, const host::CursorState& cursor) 
   wnoutrefresh(stdscr);
   doupdate();
   set_cursor_shape(style);
+}
+
+void show_notice(int rows) {
+  if (!started() || d.notice) return;
+  QuietSignals quiet;
+  paint_notice(rows);
+  d.notice = true;
+  d.stale = true;
 }
 
 void resized() {

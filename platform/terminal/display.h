@@ -29,10 +29,14 @@ struct QuietSignals {
   QuietSignals& operator=(const QuietSignals&) = delete;
 };
 
-// The rows of the text screen, fixed at the first call: 24 when the terminal
-// then has exactly 24 rows and at least 80 columns, else 25 (also without a
-// terminal). A terminal resized later keeps the screen it started with.
-int screen_rows();
+// The fewest rows of a text screen: 80 x 24 is the smallest terminal that
+// shows one.
+inline constexpr int fewest_rows = 24;
+
+// The rows of text screen that the terminal's present size fits: 24 when it
+// has exactly 24 rows and at least 80 columns, 25 with more rows, 0 when it
+// is smaller than 80 x 24; 25 without a terminal (or one of unknown size).
+int fitting_rows();
 
 // Sets the terminal up on the first call; false when there is none (no
 // controlling terminal, or a terminal type that cannot address the cursor).
@@ -47,6 +51,9 @@ int input_fd();
 void show(const std::uint8_t* cells, int rows, const host::CursorState& cursor);
 // The screen cannot be shown at the terminal's present size.
 bool too_small();
+// Shows, until the next show(), the notice that the terminal is too small
+// for a screen of `rows` rows.
+void show_notice(int rows);
 
 // Takes in the terminal's new size and paints everything again.
 void resized();

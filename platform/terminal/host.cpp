@@ -202,10 +202,28 @@ std::string no_terminal_message() {
          "\"; set TERM to the terminal's type.\n";
 }
 
+// The rows of the screen, once the terminal is large enough for one: in a
+// smaller terminal the notice shows until the terminal reaches 80 x 24
+// (keys typed meanwhile wait, the mouse is not followed, Ctrl-C leaves).
+int rows_once_a_screen_fits() {
+  namespace display = terminal::display;
+  if (const int rows = display::fitting_rows(); rows > 0) return rows;
+  prepare();
+  if (!display::start()) return 25; // the first wait for a key says why
+  for (;;) {
+    handle_signals();
+    if (const int rows = display::fitting_rows(); rows > 0) return rows;
+    display::show_notice(display::fewest_rows);
+    while (h.tty_ready) h.tty_ready = take_terminal_input(true);
+    wait_for_host(-1, true);
+  }
+}
+
 } // namespace
 
 int screen_rows() {
-  return terminal::display::screen_rows();
+  static const int rows = rows_once_a_screen_fits();
+  return rows;
 }
 
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {

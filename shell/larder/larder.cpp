@@ -131,7 +131,7 @@ constexpr std::string_view help_after_options[] = {
 
 } // namespace
 
-void larder_main(int argc, char** argv) {
+convert::OutputOptions larder_options(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
   if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
   if (command_line.request == CommandLine::Request::help) show_help();
@@ -141,7 +141,7 @@ void larder_main(int argc, char** argv) {
                 "larder takes no file names; choose the input in its file picker, or "
                 "use larder-batch",
                 usage_line);
-  run_larder(command_line.output);
+  return command_line.output;
 }
 
 void run_larder(const convert::OutputOptions& options) {

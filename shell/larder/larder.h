@@ -9,10 +9,10 @@
 
 namespace shell {
 
-// The program's entry: reads the command line (the output options, or
-// --help or --version, which print and end without starting the screen; a
-// wrong one is a usage error, exit code 2), then runs larder with the options.
-[[noreturn]] void larder_main(int argc, char** argv);
+// Reads the command line: the output options it gives; --help and --version
+// print and end the program, a wrong one is a usage error (exit code 2).
+// Needs neither the machine nor the screen, so it comes before both.
+[[nodiscard]] convert::OutputOptions larder_options(int argc, char** argv);
 
 // Starts the modules, paints the screen, lets the user pick the input and runs
 // the conversion with the options. Ends the program.
