@@ -110,17 +110,22 @@ bool fill_buffer(TextFile& file) {
   }
 }
 
-// True when the next byte exists (filling the buffer as needed). A read
-// failure is fatal. Once a stop is asked for nothing more is read, so that
-// no line, however long, holds the stop up.
-bool next_byte_ready(TextFile& file, Location at) {
-  if (file.ctrl_z) return false;
-  if (file.pos < file.fill) return true;
+// Fills the emptied buffer: true when it then holds a byte. A read failure
+// is fatal. Once a stop is asked for nothing more is read, so that no line,
+// however long, holds the stop up.
+[[gnu::noinline]] bool refill(TextFile& file, Location at) {
   if (stop_requested()) return false;
   errno = 0;
   if (fill_buffer(file)) return true;
   if (errno != 0) run_time_error(io_result_from_errno(errno, false), at);
   return false;
+}
+
+// True when the next byte exists (filling the buffer as needed). Inlined:
+// it runs once or twice per line read.
+[[gnu::always_inline]] inline bool next_byte_ready(TextFile& file, Location at) {
+  if (file.ctrl_z) return false;
+  return file.pos < file.fill || refill(file, at);
 }
 
 void require(TextFile& file, TextFile::Mode mode, Location at) {
