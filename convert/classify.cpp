@@ -136,14 +136,16 @@ void mark_points(LineWork& line, LinePatterns& patterns) {
   patterns.first_digit = static_cast<std::int16_t>(p1);
 }
 
+// Every pattern but the first three holds a digit and a dash.
+bool may_hold_range(const LineWork& line) {
+  return line.columns_of(class_digit) != 0 && line.columns_of(class_dash) != 0;
+}
+
 void record_positions(const LineWork& line, LinePatterns& patterns) {
   patterns.first_word_end = find<"20">(line);
   patterns.first_letter = find<"2">(line);
   patterns.pos_3333333333 = find<"3333333333">(line);
-  // Every other pattern holds a digit and a dash.
-  if (line.class_columns[class_index(class_digit)] == 0 ||
-      line.class_columns[class_index(class_dash)] == 0)
-    return;
+  if (!may_hold_range(line)) return;
   patterns.pos_10302 = find<"10302">(line);
   patterns.pos_132 = find<"132">(line);
   patterns.pos_131610 = find<"131610">(line);
@@ -260,7 +262,7 @@ void normalise_line(LineWork& line, LinePatterns& patterns) {
   separate_glued_unit<"1220">(line);
   mark_points(line, patterns);
   record_positions(line, patterns);
-  split_ranges(line, patterns);
+  if (may_hold_range(line)) split_ranges(line, patterns);
   mark_separator(line, patterns);
   patterns.space_before_letter = find<"02">(line);
 }
