@@ -193,15 +193,16 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
 
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
                          std::int32_t recipe_number) {
-  Str<255> head, rest;
-  split_at_width(text, head, rest, ingredient_text_width, false);
-  row.text = head;
-  while (!rest.empty()) {
+  TextParts parts = split_at_width(text, ingredient_text_width);
+  row.text = parts.head;
+  Str<255> continued; // parts then views of it
+  while (!parts.tail.empty()) {
     IngredientEntry& continuation = add_ingredient_row(recipe, recipe_number);
-    Str<255> continued = "-";
-    continued += rest;
-    split_at_width(continued, head, rest, ingredient_text_width, false);
-    continuation.text = head;
+    Str<255> next = "-";
+    next += parts.tail;
+    continued = next;
+    parts = split_at_width(continued, ingredient_text_width);
+    continuation.text = parts.head;
   }
 }
 

@@ -68,30 +68,31 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
   return {};
 }
 
-void split_at_width(std::string_view text, Str<255>& head, Str<255>& tail, std::uint8_t width,
-                    bool pad) {
-  const Str<255> s(text);
-  const int length = s.length();
+TextParts split_at_width(std::string_view text, std::uint8_t width) {
+  const std::string_view s = text.substr(0, 255);
+  const int length = static_cast<int>(s.size());
+  // 1-based; NUL outside the text.
+  const auto at = [&](int column) {
+    return column >= 1 && column <= length ? s[static_cast<std::size_t>(column - 1)] : '\0';
+  };
   int p = length;
   if (length > width) {
     p = width;
-    while (p <= length && s.at(p) != ' ') ++p;
+    while (p <= length && at(p) != ' ') ++p;
     if (p > length) p = length;
-    while (p > 0 && s.at(p) == ' ') --p;
+    while (p > 0 && at(p) == ' ') --p;
     if (p > width) { // the word that crosses the width ends beyond it
-      while (p > 0 && s.at(p) != ' ') --p;
+      while (p > 0 && at(p) != ' ') --p;
       if (p == 0) {
         p = width; // one word longer than the width: cut it hard
       } else {
-        while (p > 0 && s.at(p) == ' ') --p;
+        while (p > 0 && at(p) == ' ') --p;
       }
     }
   }
   int q = p + 1;
-  while (q <= length && s.at(q) == ' ') ++q;
-  head = copy(s, 1, p);
-  tail = copy(s, q, length);
-  if (pad) head = extend_right_blank(head, width);
+  while (q <= length && at(q) == ' ') ++q;
+  return {s.substr(0, static_cast<std::size_t>(p)), s.substr(static_cast<std::size_t>(q - 1))};
 }
 
 Decimal::Decimal(std::int32_t number) {

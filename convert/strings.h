@@ -52,12 +52,13 @@ std::uint8_t count_words(std::string_view text, const CharSet& delimiters);
 // characters); empty when n is 0 or there are fewer words.
 std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters);
 
-// Breaks the text into a head of at most width characters, cut at a space
-// where one allows it (a single word longer than the width is cut hard), and
-// the tail after the spaces that follow the cut. With pad set, a head shorter
-// than the width is filled with spaces to exactly width.
-void split_at_width(std::string_view text, Str<255>& head, Str<255>& tail, std::uint8_t width,
-                    bool pad);
+// The text (its first 255 characters) broken into a head of at most width
+// characters, cut at a space where one allows it (a single word longer than
+// the width is cut hard), and the tail after the spaces that follow the cut.
+struct TextParts {
+  std::string_view head, tail; // parts of the text
+};
+TextParts split_at_width(std::string_view text, std::uint8_t width);
 
 // A number in decimal digits, as std::to_string writes it, without a string.
 class Decimal {

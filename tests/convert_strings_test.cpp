@@ -72,37 +72,37 @@ TEST(SplitAtWidth, CutsAtBlanksAndHardOnlyInLongWords) {
   struct Case {
     std::string text;
     int width;
-    bool pad;
     std::string head, tail;
   } cases[] = {
-      {"abc def", 5, false, "abc", "def"},
-      {"abc def", 5, true, "abc  ", "def"},
-      {"abcdefgh ij", 5, false, "abcde", "fgh ij"},
-      {"abcde fgh", 5, false, "abcde", "fgh"},
-      {"   abcdefgh", 5, false, "", "abcdefgh"},
-      {"   abcdefgh", 5, true, "     ", "abcdefgh"},
-      {"abc   ", 5, false, "abc", ""},
-      {"abc  ", 5, false, "abc  ", ""},
-      {"", 5, false, "", ""},
-      {"", 3, true, "   ", ""},
-      {"ab cd ef", 4, false, "ab", "cd ef"},
-      {"ab  cd", 4, false, "ab", "cd"},
-      {"all purpose flour, sifted twice", 28, false, "all purpose flour, sifted", "twice"},
-      {"abcdef", 0, false, "", "abcdef"},
+      {"abc def", 5, "abc", "def"},
+      {"abcdefgh ij", 5, "abcde", "fgh ij"},
+      {"abcde fgh", 5, "abcde", "fgh"},
+      {"   abcdefgh", 5, "", "abcdefgh"},
+      {"abc   ", 5, "abc", ""},
+      {"abc  ", 5, "abc  ", ""},
+      {"", 5, "", ""},
+      {"ab cd ef", 4, "ab", "cd ef"},
+      {"ab  cd", 4, "ab", "cd"},
+      {"all purpose flour, sifted twice", 28, "all purpose flour, sifted", "twice"},
+      {"abcdef", 0, "", "abcdef"},
+      {"a bcdefgh", 3, "a", "bcdefgh"},
+      {"abc defgh", 3, "abc", "defgh"},
+      {std::string(300, 'x'), 28, std::string(28, 'x'), std::string(227, 'x')},
   };
   for (const Case& c : cases) {
-    Str<255> head = "old", tail = "old";
-    split_at_width(c.text, head, tail, static_cast<std::uint8_t>(c.width), c.pad);
-    EXPECT_EQ(head.str(), c.head) << '\'' << c.text << "' at " << c.width;
-    EXPECT_EQ(tail.str(), c.tail) << '\'' << c.text << "' at " << c.width;
+    const TextParts parts = split_at_width(c.text, static_cast<std::uint8_t>(c.width));
+    EXPECT_EQ(parts.head, c.head) << '\'' << c.text << "' at " << c.width;
+    EXPECT_EQ(parts.tail, c.tail) << '\'' << c.text << "' at " << c.width;
   }
 }
 
-TEST(SplitAtWidth, TextMayBeTheTailVariable) {
-  Str<255> head, text = "-one two three four five six seven";
-  split_at_width(text, head, text, 10, false);
-  EXPECT_EQ(head.str(), "-one two");
-  EXPECT_EQ(text.str(), "three four five six seven");
+TEST(SplitAtWidth, ThePartsAreViewsOfTheText) {
+  const std::string text = "-one two three four five six seven";
+  const TextParts parts = split_at_width(text, 10);
+  EXPECT_EQ(parts.head, "-one two");
+  EXPECT_EQ(parts.head.data(), text.data());
+  EXPECT_EQ(parts.tail, "three four five six seven");
+  EXPECT_EQ(parts.tail.data(), text.data() + 9);
 }
 
 TEST(UpcaseChar, MapsAsciiAndAccentedLettersOnly) {
