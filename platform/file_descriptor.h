@@ -1,5 +1,5 @@
-// Host file descriptors: one owned for as long as a scope holds it, and
-// writing every byte to one.
+// Host file descriptors: one owned for as long as a scope holds it, one kept
+// off the standard streams' numbers, and writing every byte to one.
 #pragma once
 
 #include <string_view>
@@ -18,6 +18,12 @@ public:
 private:
   int fd_;
 };
+
+// fd itself when it is above the standard streams (0-2), else a copy of it
+// above them (close-on-exec), fd closed: a program started with a standard
+// stream closed is given that number for the next file it opens, where a
+// write to the stream would land. -1 when fd is -1 or no copy could be made.
+int above_standard_streams(int fd);
 
 // Writes all of bytes to fd, writing again after a signal interrupted a write
 // (unless it asked for a stop: see platform/stop_signals.h). False when a

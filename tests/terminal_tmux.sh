@@ -18,6 +18,8 @@
 #             is large enough, its rows fixed by the size it reached
 #   colours   every cell is sent in its own colours, black ones too, also to
 #             a terminal type that would let curses erase in colour
+#   closed    started with standard input, output and error closed, the probe
+#             still shows its screen and reads keys
 #   none      without any terminal the probe says so and ends (no tmux needed)
 # Exit 77 means skipped.
 set -euo pipefail
@@ -65,9 +67,11 @@ wait_until() {
 # that Ctrl-Z can stop it; the shell resumes it once $work/go exists. The
 # status file is written last, so the terminal modes are in once it appears.
 # TYPE is the terminal type the probe is told (TERM), tmux's own by default.
+# MODE "closed" starts it with standard input, output and error closed.
 start() {
   local width=${1:-80} height=${2:-25} locale=${3:-C.UTF-8} mode=${4:-plain} type=${5:-}
-  local term=${type:+TERM=$type}
+  local term=${type:+TERM=$type} closed=
+  [ "$mode" = closed ] && closed=" 0<&- >&- 2>&-"
   if ! command -v tmux >/dev/null; then
     echo "SKIP: tmux is not installed"
     exit 77
@@ -87,7 +91,7 @@ start() {
       echo "trap true INT"
       # A recorded pane starts the probe once the recording runs.
       [ "$mode" = recorded ] && echo "until [ -e '$work/recording' ]; do sleep 0.05; done"
-      echo "$term LANG=$locale LC_ALL=$locale '$probe'"
+      echo "$term LANG=$locale LC_ALL=$locale '$probe'$closed"
     fi
     echo "status=\$?; stty -a >'$work/stty'; echo \$status >'$work/rc'"
     echo "exec sleep 600"
@@ -456,6 +460,18 @@ check_grown() {
   echo "PASS: grown to the size of a screen"
 }
 
+# The terminal's own descriptors do not take the numbers of closed standard
+# streams, where standard error's private file would replace them.
+check_closed() {
+  start 80 25 C.UTF-8 closed
+  started
+  tm send-keys -t probe F5
+  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3F' ]" || fail "no keys: $(line 18)"
+  tm send-keys -t probe C-x
+  expect_restored 0
+  echo "PASS: standard streams closed"
+}
+
 # Every cell of the terminal carries a background colour of its own: the
 # capture of each row (taken alone, so no colour carries over from the row
 # before) sets a background before its first cell and after every reset of
@@ -514,7 +530,7 @@ check_none() {
 }
 
 case $check in
-glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | grown | colours | none)
+glyphs | fallback | keys | mouse | cursor | idle | signals | suspend | small | rows24 | grown | colours | closed | none)
   "check_$check"
   ;;
 *)

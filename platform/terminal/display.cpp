@@ -1,6 +1,7 @@
 #include "platform/terminal/display.h"
 
 #include "platform/cp437.h"
+#include "platform/file_descriptor.h"
 #include "platform/terminal/held_errors.h"
 
 #include <array>
@@ -267,11 +268,13 @@ bool usable_type() {
 }
 
 // The controlling terminal, or standard input and output when they are one.
+// Its descriptors are kept off the standard streams' numbers (held_errors
+// puts its own file on 2).
 bool open_terminal() {
-  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC);
-  if (fd < 0 && isatty(0) && isatty(1)) fd = dup(1);
+  int fd = platform::above_standard_streams(open("/dev/tty", O_RDWR | O_CLOEXEC));
+  if (fd < 0 && isatty(0) && isatty(1)) fd = fcntl(1, F_DUPFD_CLOEXEC, 3);
   if (fd < 0) return false;
-  const int in_fd = dup(fd);
+  const int in_fd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
   d.out = fdopen(fd, "w");
   d.in = in_fd >= 0 ? fdopen(in_fd, "r") : nullptr;
   if (d.out && d.in) {

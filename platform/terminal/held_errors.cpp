@@ -1,5 +1,7 @@
 #include "platform/terminal/held_errors.h"
 
+#include "platform/file_descriptor.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -29,7 +31,8 @@ void write_all(int fd, const char* bytes, ssize_t length) {
 
 void hold() {
   if (held) return;
-  if (kept < 0) kept = memfd_create("held standard error", MFD_CLOEXEC);
+  if (kept < 0)
+    kept = platform::above_standard_streams(memfd_create("held standard error", MFD_CLOEXEC));
   if (kept < 0) return;
   // A closed standard error stays closed afterwards.
   standard_error = fcntl(2, F_DUPFD_CLOEXEC, 3);
