@@ -3,29 +3,25 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 namespace platform {
 
-DirectoryLock::~DirectoryLock() {
-  if (fd >= 0) ::close(fd);
-}
+namespace {
 
-bool lock_current_directory(DirectoryLock& lock) {
-  if (lock.fd >= 0) return true;
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Locks the directory open as fd; false only when another run holds it.
+bool lock(int fd) {
   if (fd < 0) return true;
   int result = 0;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    const bool taken = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !taken;
-  }
-  lock.fd = fd;
-  return true;
+  return result == 0 || errno != EWOULDBLOCK;
 }
+
+} // namespace
+
+DirectoryLock::DirectoryLock()
+    : directory_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      refused_(!lock(directory_.get())) {}
 
 } // namespace platform

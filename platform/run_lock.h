@@ -5,19 +5,22 @@
 // ends, so a killed run leaves none behind.
 #pragma once
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 
-struct DirectoryLock {
-  DirectoryLock() = default;
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock();
-  int fd = -1; // the directory, held open while the lock is held
-};
+// Takes the lock for the current directory and holds it while it lives,
+// unless another run holds it (refused()). Where the host offers no lock (a
+// directory that cannot be opened, a file system without locks) the run goes
+// on without one.
+class DirectoryLock {
+public:
+  DirectoryLock();
+  bool refused() const { return refused_; }
 
-// Takes the lock for the current directory; false when another run holds it.
-// Where the host offers no lock (a directory that cannot be opened, a file
-// system without locks) the run goes on without one.
-bool lock_current_directory(DirectoryLock& lock);
+private:
+  OwnedFd directory_; // held open while the lock is held
+  bool refused_;
+};
 
 } // namespace platform

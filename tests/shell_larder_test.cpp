@@ -434,6 +434,21 @@ TEST_F(Larder, RefusesToRunBesideAnotherConversion) {
   EXPECT_EQ(files(), (std::vector<std::string>{"MEASURE.TXT", "PIE.MMF", "PIE.TXT"}));
 }
 
+// The directory's lock covers the conversion only: while larder waits for
+// Enter after its report, another run can take it.
+TEST_F(Larder, GivesTheLockBackBeforeItWaitsForEnter) {
+  write("MEASURE.TXT", measure_table);
+  write("PIE.TXT", exported_recipe);
+  bool looked = false;
+  const auto result = run(Script().text("PIE.TXT").enter().line("PIE.MMF").look([&] {
+    looked = true;
+    const test_support::HeldDirectoryLock other_run;
+  }));
+  ASSERT_TRUE(looked);
+  ASSERT_TRUE(result.script_ran_out) << scripted::describe(result);
+  EXPECT_EQ(inner_rows(result.final_screen).back(), wrapped({press_enter}).back());
+}
+
 // When the picker cannot run at all the program ends at once with a message,
 // instead of calling it again without end.
 TEST_F(Larder, EndsWhenThePickerHasNoMemory) {

@@ -5,6 +5,7 @@
 #include "platform/scripted/backend.h"
 
 #include <string_view>
+#include <utility>
 
 namespace scripted {
 
@@ -95,6 +96,14 @@ Script& Script::wait(int milliseconds) {
   step.kind = Step::Kind::wait;
   step.milliseconds = milliseconds;
   steps_.push_back(step);
+  return *this;
+}
+
+Script& Script::look(std::function<void()> check) {
+  Step step;
+  step.kind = Step::Kind::look;
+  step.look = std::move(check);
+  steps_.push_back(std::move(step));
   return *this;
 }
 

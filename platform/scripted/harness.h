@@ -8,7 +8,8 @@
 // busy in a delay the user types nothing, but a step that only lets mouse
 // buttons go is taken then, so a click ends during the pause that follows it.
 // A wait step holds the next step back until that much virtual time has
-// passed since the step before it. Key tests and delays advance the clock;
+// passed since the step before it; a look step lets the test check things
+// while the program waits for input. Key tests and delays advance the clock;
 // nothing really sleeps.
 //
 // The run ends when the program exits (or fails with a run-time error), when
@@ -56,12 +57,13 @@ enum Scan : std::uint8_t {
 };
 
 struct Step {
-  enum class Kind { key, mouse, wait };
+  enum class Kind { key, mouse, wait, look };
   Kind kind = Kind::key;
   std::uint8_t character = 0, scan = 0; // key
   int dx = 0, dy = 0;                   // mouse, in cells
   std::uint8_t buttons = 0;             // mouse: buttons held after the step
   int milliseconds = 0;                 // wait: virtual time passes with no input
+  std::function<void()> look;           // look: what the test checks meanwhile
 };
 
 // A script of input, built step by step:
@@ -80,6 +82,9 @@ public:
   Script& release();                       // all buttons up
   Script& click(std::uint8_t buttons = 1); // press, then release
   Script& wait(int milliseconds);
+  // Runs check when the program next asks for input (the test looks at the
+  // files or the host while the program waits), then goes on with the script.
+  Script& look(std::function<void()> check);
   const std::vector<Step>& steps() const { return steps_; }
 
 private:

@@ -2,8 +2,8 @@
 // virtual clock, the screen and the speaker are recorded.
 //
 // Input steps are handed out one at a time, each when the program asks for
-// input; a wait step holds the following steps back until that much virtual
-// time has passed since the step before it. A request for input that is
+// input (a look step runs its check then and goes on); a wait step holds the following steps back
+// until that much virtual time has passed since the step before it. A request for input that is
 // already there (timeout 0, made when the program has been busy in a delay)
 // takes only a step that lets mouse buttons go without moving the pointer:
 // the user ends a click while the program pauses, but does not type ahead.
@@ -110,6 +110,11 @@ bool wait_input(int timeout_ms, InputEvent& event) {
       }
       s.last_step = due;
       ++s.next;
+      continue;
+    }
+    if (step.kind == Step::Kind::look) {
+      ++s.next;
+      step.look();
       continue;
     }
     if (timeout_ms == 0 && !releases_buttons(s, step)) return false;

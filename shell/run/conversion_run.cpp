@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/file_identity.h"
+#include "platform/run_lock.h"
 #include "platform/stop_signals.h"
 #include "platform/text_file.h"
 
@@ -137,7 +138,9 @@ Outcome convert_and_report(convert::RunFiles& files) {
 } // namespace
 
 Outcome run_conversion(Run& run) {
-  if (!platform::lock_current_directory(run.lock)) {
+  // Given back when the report is written, before larder waits for Enter.
+  const platform::DirectoryLock lock;
+  if (lock.refused()) {
     say("Another conversion is running in this directory.");
     say("Start again when it has ended.");
     return Outcome::not_run;

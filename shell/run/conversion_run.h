@@ -12,7 +12,6 @@
 #pragma once
 
 #include "convert/convert.h"
-#include "platform/run_lock.h"
 #include "platform/short_string.h"
 
 #include <string_view>
@@ -25,7 +24,6 @@ struct Run {
   platform::Str<255> export_name;
   bool input_found = false; // the input could be opened when it was announced
   convert::RunFiles files;
-  platform::DirectoryLock lock; // on the current directory's run files
 };
 
 // Takes the input name, opens the input for the conversion and writes
@@ -43,8 +41,9 @@ bool refuse_input(const Run& run);
 // run's fixed files, writes a line that says so and returns true.
 bool refuse_export_name(const Run& run);
 
-// Takes the lock on the current directory's run files, or writes that
-// another conversion runs there and returns false. Then opens "QB2COL.TXT",
+// Takes the lock on the current directory's run files for the time of the
+// conversion and its report, or writes that another conversion runs there
+// and returns Outcome::not_run. Then opens "QB2COL.TXT",
 // the export file and "MEASURE.TXT", in this order (the
 // export only when "QB2COL.TXT" opened), writes a line naming each file that
 // could not be opened, and converts when these and the input are open: the
