@@ -35,9 +35,11 @@ template <int N> void collapse_blanks(Str<N>& text) {
 // column or wider gives its first characters.
 Str<quantity_width> right_aligned(std::string_view text) {
   if (text.size() >= quantity_width) return Str<quantity_width>(text);
-  Str<quantity_width> quantity =
-      repeated<quantity_width>(' ', quantity_width - static_cast<int>(text.size()));
-  quantity += text;
+  Str<quantity_width> quantity;
+  quantity.len = quantity_width;
+  const auto blanks = static_cast<std::ptrdiff_t>(quantity_width - text.size());
+  std::fill_n(quantity.data, blanks, ' ');
+  std::copy(text.begin(), text.end(), quantity.data + blanks);
   return quantity;
 }
 
@@ -105,10 +107,16 @@ int index_slot(std::string_view name) {
   return static_cast<int>(mixed >> 56) % MeasureTable::index_size;
 }
 
-// The slot that holds the name, or the free slot where it would go.
+// Whether an indexed entry (its name is 14 characters) has the name.
+bool has_name(const MeasureEntry& entry, std::string_view name) {
+  return std::memcmp(entry.name.data, name.data(), measure_name_width) == 0;
+}
+
+// The slot that holds the name (of 14 characters), or the free slot where it
+// would go.
 int find_slot(const MeasureTable& table, std::string_view name) {
   int slot = index_slot(name);
-  while (table.index[slot] != 0 && table.entries[table.index[slot] - 1].name != name)
+  while (table.index[slot] != 0 && !has_name(table.entries[table.index[slot] - 1], name))
     slot = (slot + 1) % MeasureTable::index_size;
   return slot;
 }
