@@ -254,6 +254,28 @@ int open_write(TextFile& file, std::string_view dos_name, Charset charset) {
   return result;
 }
 
+int check_open_write(std::string_view dos_name) {
+  std::string host_path;
+  if (const int err = resolve_path(dos_name, true, host_path); err != 0) return err;
+  struct stat st {};
+  if (::stat(host_path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return io_result_from_errno(errno, true);
+    // A new file: its directory must take it.
+    const std::size_t slash = host_path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : host_path.substr(0, slash);
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? io_ok
+                                                         : io_result_from_errno(errno, true);
+  }
+  if (S_ISDIR(st.st_mode)) return io_access_denied;
+  if (!S_ISREG(st.st_mode)) return io_ok;
+  const int fd = ::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return io_result_from_errno(errno, true);
+  ::close(fd);
+  return io_ok;
+}
+
 int read_line(TextFile& file, char* field, int max, Location at) {
   require(file, TextFile::Mode::reading, at);
   int stored = 0;

@@ -73,6 +73,10 @@ using Location = std::source_location;
 // failure leaves the file closed.
 int open_read(TextFile& file, std::string_view dos_name);
 int open_write(TextFile& file, std::string_view dos_name, Charset charset = Charset::cp437);
+// The I/O result open_write would give for the name, found without creating
+// or changing any file (a pipe or device is taken as it is: it is opened only
+// by open_write).
+int check_open_write(std::string_view dos_name);
 
 // Reads one line into a field of max bytes; returns its length.
 int read_line(TextFile& file, char* field, int max, Location at = Location::current());

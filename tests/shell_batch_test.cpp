@@ -64,29 +64,29 @@ TEST_F(Batch, RefusesAWrongCommandLine) {
   EXPECT_TRUE(fs::is_empty(".")) << "nothing is created";
 }
 
-// A run that converts nothing says why. A missing input or measure table is
-// found before anything is created or emptied, so a script's export file
-// from an earlier run is kept byte for byte; an export that cannot be created
-// is found only once "QB2COL.TXT" has been.
+// A run that converts nothing says why, and finds it before anything is
+// created or emptied, so a script's export file and "QB2COL.TXT" from an
+// earlier run are kept byte for byte.
 TEST_F(Batch, NamesTheFileThatCouldNotBeOpened) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
     bool measures;
     std::string console;
-    bool two_column_emptied;
   } cases[] = {
-      {"input missing", {"NOPE.TXT", "OUT.MMF"}, true, "Input file not Found ! \n", false},
+      {"input missing", {"NOPE.TXT", "OUT.MMF"}, true, "Input file not Found ! \n"},
       {"measure table missing",
        {"IN.TXT", "OUT.MMF"},
        false,
-       "Found Input file IN.TXT\nCannot open MEASURE.TXT\n",
-       false},
+       "Found Input file IN.TXT\nCannot open MEASURE.TXT\n"},
       {"export not creatable",
        {"IN.TXT", "NODIR\\OUT.MMF"},
        true,
-       "Found Input file IN.TXT\nCannot create export file NODIR\\OUT.MMF\n",
-       true},
+       "Found Input file IN.TXT\nCannot create export file NODIR\\OUT.MMF\n"},
+      {"export a directory",
+       {"IN.TXT", "SUB"},
+       true,
+       "Found Input file IN.TXT\nCannot create export file SUB\n"},
   };
   const std::string earlier_export = "an earlier run's export\r\n", earlier_two_column = "twin\r\n";
   for (const Case& c : cases) {
@@ -94,24 +94,29 @@ TEST_F(Batch, NamesTheFileThatCouldNotBeOpened) {
     write("IN.TXT", every_destination);
     write("OUT.MMF", earlier_export);
     write("QB2COL.TXT", earlier_two_column);
+    fs::create_directory("SUB");
     if (c.measures) write_measures();
     const auto result = batch(c.arguments);
     EXPECT_EQ(result.exit_code, 1) << c.what;
     EXPECT_EQ(result.standard_output, c.console) << c.what;
     EXPECT_EQ(read("OUT.MMF"), earlier_export) << c.what;
-    EXPECT_EQ(read("QB2COL.TXT"), c.two_column_emptied ? "" : earlier_two_column) << c.what;
+    EXPECT_EQ(read("QB2COL.TXT"), earlier_two_column) << c.what;
     for (const char* side_file : {"TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
       EXPECT_FALSE(fs::exists(side_file)) << c.what << side_file;
   }
 
   clear();
   write("IN.TXT", every_destination);
+  write("OUT.MMF", earlier_export);
   write_measures();
   fs::create_directory("QB2COL.TXT");
-  const auto result = batch({"IN.TXT", "OUT.MMF"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nCannot create QB2COL.TXT\n");
-  EXPECT_FALSE(fs::exists("OUT.MMF"));
+  for (const char* export_name : {"OUT.MMF", "NEW.MMF"}) {
+    const auto result = batch({"IN.TXT", export_name});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nCannot create QB2COL.TXT\n");
+  }
+  EXPECT_FALSE(fs::exists("NEW.MMF"));
+  EXPECT_EQ(read("OUT.MMF"), earlier_export);
 }
 
 // Names that would empty or interleave one of the run's own files are refused

@@ -77,14 +77,15 @@ void run_batch(int argc, char** argv) {
   if (!fits(input) || !fits(output))
     usage_error(program, "empty or over-long file name", usage_line);
 
-  // A script's existing export file is kept when the run cannot convert:
-  // the inputs are checked before anything is created or emptied.
+  // A run that cannot convert creates or empties nothing (a script's export
+  // and QB2COL.TXT of an earlier run are kept): the inputs are opened and the
+  // outputs checked before anything is created or emptied.
   Run run;
   run.files.options = command_line.output;
   announce_input(run, input);
   if (!run.input_found || refuse_input(run) || !open_measure_table(run)) platform::exit_program(1);
   run.export_name = output;
-  if (refuse_export_name(run)) platform::exit_program(1);
+  if (refuse_export_name(run) || !outputs_creatable(run)) platform::exit_program(1);
   platform::exit_program(exit_code(run_conversion(run)));
 }
 

@@ -26,13 +26,24 @@ bool opened(int io_result) {
   return io_result == platform::io_ok;
 }
 
+// Names on the console a file that could not be opened, unless it was.
+bool done_or_say(bool done, bool writing, std::string_view file_name, std::string_view what) {
+  if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
+  return done;
+}
+
 // Opens a file (one written, in the charset), or names it on the console.
 bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
                  std::string_view what, platform::Charset charset = platform::Charset::cp437) {
-  const bool done = opened(writing ? platform::open_write(file, file_name, charset)
-                                   : platform::open_read(file, file_name));
-  if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
-  return done;
+  return done_or_say(opened(writing ? platform::open_write(file, file_name, charset)
+                                    : platform::open_read(file, file_name)),
+                     writing, file_name, what);
+}
+
+// Whether a file could be created, found without creating or emptying it,
+// or names it on the console as open_or_say would.
+bool creatable_or_say(std::string_view file_name, std::string_view what) {
+  return done_or_say(opened(platform::check_open_write(file_name)), true, file_name, what);
 }
 
 // The input was opened when it was announced, and is not opened again: a
@@ -78,6 +89,11 @@ bool open_measure_table(Run& run) {
   platform::TextFile& measure = run.files.measure;
   return measure.mode == platform::TextFile::Mode::reading ||
          open_or_say(false, measure, name::measure, "");
+}
+
+bool outputs_creatable(const Run& run) {
+  return creatable_or_say(name::two_column, "") &&
+         creatable_or_say(run.export_name, "export file ");
 }
 
 bool refuse_input(const Run& run) {

@@ -33,6 +33,11 @@ void announce_input(Run& run, std::string_view input_name);
 // Opens "MEASURE.TXT" unless it is open, or writes a line naming it.
 bool open_measure_table(Run& run);
 
+// Whether "QB2COL.TXT" and the export file can be created, found without
+// creating or emptying either; else writes the line that run_conversion would
+// write for the first that cannot.
+bool outputs_creatable(const Run& run);
+
 // When the input is one of the files the run empties, writes a line asking
 // the user to rename it and returns true.
 bool refuse_input(const Run& run);
