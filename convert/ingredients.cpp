@@ -6,6 +6,10 @@
 #include "convert/strings.h"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <string>
@@ -20,12 +24,35 @@ constexpr std::string_view blank_measure = "  ";
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
 
+// The index of the first blank of the text's first pair of blanks; the
+// length when there is none. Read 16 pairs at a time where the buffer allows.
+template <int N> int first_blank_pair(const Str<N>& text) {
+  const int length = text.length();
+  int at = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  const auto blanks_at = [&](int from) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + from)),
+                          blank);
+  };
+  for (; at + 1 + 16 <= N && at + 1 < length; at += 16) {
+    auto pairs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(blanks_at(at), blanks_at(at + 1))));
+    if (const int within = length - 1 - at; within < 16) pairs &= (1u << within) - 1; // in the text
+    if (pairs != 0) return at + std::countr_zero(pairs);
+  }
+#endif
+  for (; at + 1 < length; ++at)
+    if (text.data[at] == ' ' && text.data[at + 1] == ' ') return at;
+  return length;
+}
+
 // Deletes the first blank of every pair of blanks in a row, so each run of
-// blanks becomes one; in one pass, as the text is mostly padding.
+// blanks becomes one; in one pass from the first pair.
 template <int N> void collapse_blanks(Str<N>& text) {
   const int length = text.length();
-  int kept = 0; // never beyond i, so what is still to be read stays
-  for (int i = 0; i < length; ++i)
+  int kept = first_blank_pair(text); // never beyond i, so what is still to be read stays
+  for (int i = kept; i < length; ++i)
     if (text.data[i] != ' ' || i + 1 == length || text.data[i + 1] != ' ')
       text.data[kept++] = text.data[i];
   text.len = static_cast<std::uint8_t>(kept);
