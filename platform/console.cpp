@@ -118,7 +118,8 @@ void write_to_screen(std::string_view text) {
 // Standard output is usually a terminal: the console's own line ends and
 // echo controls are the only control bytes that reach it. It is written in
 // blocks; a failure is reported at the write that filled the block, or at the
-// last write when the buffer is written out at the program's end.
+// last write when the buffer is written out before a read waits for input or
+// at the program's end.
 struct StandardOutput {
   static constexpr std::size_t block = 16 * 1024;
   std::string buffer;
@@ -254,7 +255,7 @@ bool write_out_standard_output() {
   return written;
 }
 
-void write_out_standard_output_at_exit() {
+void write_out_standard_output_or_fail() {
   if (!write_out_standard_output())
     run_time_error(io_disk_write_error, console::standard_output.last_write_at);
 }

@@ -50,9 +50,10 @@ template <int N> void read_line(Str<N>& line, Location at = Location::current())
 }
 
 // Writes out the console output that is held for standard output, which is
-// written in blocks (a failure is run-time error 101). Reading a line, every
-// way out of the program and a run-time error report do it by themselves; a
-// program calls it where its output must be out before it goes on.
+// written in blocks (a failure is run-time error 101). Reading a line, a read
+// of a file that waits for its input (a pipe), every way out of the program
+// and a run-time error report do it by themselves; a program calls it where
+// its output must be out before it goes on.
 void flush(Location at = Location::current());
 
 // Sends console output to the process's standard output instead of the

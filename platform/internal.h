@@ -12,9 +12,10 @@ void present_screen();
 // Writes out the console output held for standard output; false when the
 // write failed. The held output is dropped either way.
 bool write_out_standard_output();
-// The same as a program ends: a failure is run-time error 101, reported at
-// the console write that was the last.
-void write_out_standard_output_at_exit();
+// The same where a failure ends the program (as it ends, or before a read
+// waits for input): run-time error 101, reported at the console write that
+// was the last.
+void write_out_standard_output_or_fail();
 
 // Fresh starts of the parts reset_machine() puts together.
 void reset_console();

@@ -303,7 +303,7 @@ void delay(int milliseconds) {
 
 void exit_program(int code, std::string_view message) {
   present_screen();
-  write_out_standard_output_at_exit();
+  write_out_standard_output_or_fail();
   flush_open_files();
   host::restore();
   if (!message.empty()) host::write_standard_error(message);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,11 +89,20 @@ std::size_t line_span(const TextFile& file) {
   return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
 }
 
+// Whether a read of fd would wait, nothing having come yet (a pipe, a named
+// pipe, a terminal); a file on disk never does.
+bool read_would_wait(int fd) {
+  pollfd input{fd, POLLIN, 0};
+  return ::poll(&input, 1, 0) == 0;
+}
+
 bool fill_buffer(TextFile& file) {
   file.pos = 0;
   file.fill = 0;
   if (file.at_end) return false;
   for (;;) {
+    // The console lines held so far are seen while the program waits.
+    if (read_would_wait(file.fd)) write_out_standard_output_or_fail();
     const ssize_t n = ::read(file.fd, file.buf.get(), TextFile::buffer_size);
     if (n > 0) {
       file.fill = static_cast<std::size_t>(n);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,6 +49,8 @@ int shell_status(const Ending& ending) {
 struct Launch {
   std::string console_file = "console.txt";
   bool console_to_pipe = false;          // instead of the console file
+  bool console_closed = false;           // started without standard output
+  bool errors_closed = false;            // started without standard error
   std::optional<rlim_t> file_size_limit; // bytes, as ulimit -f sets it
   bool unprivileged = false;             // as "nobody" when the tests run as root
 };
@@ -85,6 +88,8 @@ protected:
       const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
       if (launch.console_to_pipe) ::close(pipe_ends[0]);
+      if (launch.console_closed) ::close(1);
+      if (launch.errors_closed) ::close(2);
       // The test runner's own dispositions are not the shell's defaults.
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
@@ -130,11 +135,17 @@ protected:
     return ending;
   }
 
-  // Reads the console pipe until it has shown the text.
+  // Reads the console pipe until it has shown the text, or for at most the
+  // run's deadline.
   std::string read_console_until(std::string_view text) {
     std::string seen;
     char chunk[4096];
+    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
     while (seen.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd console{console_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&console, 1, static_cast<int>(left.count())) <= 0) break;
       const ssize_t n = ::read(console_, chunk, sizeof chunk);
       if (n <= 0) break;
       seen.append(chunk, static_cast<std::size_t>(n));
@@ -205,6 +216,80 @@ TEST_F(BatchProcess, APipeAsInputIsConvertedAsAFileWouldBe) {
                                  "Finished\n"
                                  "Look at file ERRORS.TXT\n"
                                  "Created file TEXTONLY.TXT\n");
+}
+
+// While the run waits for the rest of a pipe, the lines of what it has read
+// are out: the found line before the first byte, then the lines of the
+// first two recipes.
+TEST_F(BatchProcess, TheConsoleLinesAreOutWhileTheInputWaits) {
+  write_measures();
+  ASSERT_EQ(::mkfifo("PIPE.TXT", 0600), 0);
+  Launch launch;
+  launch.console_to_pipe = true;
+  start({"PIPE.TXT", "PIPE.MMF"}, launch);
+  const int writer = open_pipe_for_writing("PIPE.TXT");
+  ASSERT_GE(writer, 0);
+  std::string seen = read_console_until("Found Input file PIPE.TXT\n");
+  EXPECT_EQ(seen, "Found Input file PIPE.TXT\n");
+
+  const std::string first_part =
+      crlf(recipe({"2 c flour"}, "Bread")) + crlf(recipe({"Only words."}, "Words"));
+  ASSERT_TRUE(three_recipes.starts_with(first_part));
+  ASSERT_EQ(::write(writer, first_part.data(), first_part.size()),
+            static_cast<ssize_t>(first_part.size()));
+  const std::string second_recipe_lines = "     Title: Words\nWarning, No ingredients found. 2\n";
+  seen += read_console_until(second_recipe_lines);
+  EXPECT_TRUE(seen.ends_with(second_recipe_lines)) << seen;
+
+  const std::string rest = three_recipes.substr(first_part.size());
+  ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(writer);
+  seen += read_console_until("Created file TEXTONLY.TXT\n");
+  EXPECT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+  EXPECT_EQ(seen, "Found Input file PIPE.TXT\n"
+                  "Recipe processed 1\n"
+                  "Recipe processed 2\n"
+                  "     Title: Words\n"
+                  "Warning, No ingredients found. 2\n"
+                  "Recipe processed 3\n"
+                  "\n"
+                  "Finished\n"
+                  "Look at file ERRORS.TXT\n"
+                  "Created file TEXTONLY.TXT\n");
+}
+
+// A console that cannot take the found line (standard output closed, or a
+// full device) ends the run with run-time error 101 before anything is
+// created or emptied: an earlier export stays as it was.
+TEST_F(BatchProcess, AConsoleThatTakesNoLinesEndsTheRunBeforeAnyFileIsCreated) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  write_measures();
+  write("IN.TXT", three_recipes);
+  for (const bool closed : {true, false}) {
+    write("OUT.MMF", "earlier\r\n");
+    Launch launch = console_in("/dev/full");
+    launch.console_closed = closed;
+    start({"IN.TXT", "OUT.MMF"}, launch);
+    EXPECT_EQ(shell_status(wait_for_end()), 101) << "closed " << closed;
+    EXPECT_TRUE(read("stderr.txt").starts_with("Runtime error 101 at ")) << read("stderr.txt");
+    EXPECT_EQ(read("OUT.MMF"), "earlier\r\n");
+    for (const char* side_file : {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT"})
+      EXPECT_FALSE(fs::exists(side_file)) << side_file << ", closed " << closed;
+  }
+}
+
+// Without standard error a usage error still ends with status 2: the
+// message that could not be written changes nothing.
+TEST_F(BatchProcess, AUsageErrorWithoutStandardErrorIsStatusTwo) {
+  Launch launch;
+  launch.errors_closed = true;
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"IN.TXT"}, {"IN.TXT", "OUT.MMF", "EXTRA"}, {"--end-line=dots", "IN.TXT", "OUT.MMF"}};
+  for (const std::vector<std::string>& arguments : command_lines) {
+    start(arguments, launch);
+    EXPECT_EQ(shell_status(wait_for_end()), 2) << arguments.size() << " arguments";
+    EXPECT_EQ(read("console.txt"), "");
+  }
 }
 
 // A second run in the same directory is refused while the first converts,

@@ -51,12 +51,15 @@ std::string take_option(std::string_view argument, CommandLine& line) {
 }
 
 // Ends the program without showing the screen (which exit_program would),
-// after any console lines still held for standard output.
+// after any console lines still held for standard output. Output that could
+// not be written is run-time error 101; an error message that could not be
+// written changes nothing (the exit code already tells the error).
 [[noreturn]] void leave_after_writing(bool to_error, const std::string& text, int code) {
   platform::console::flush();
-  const bool written =
-      to_error ? host::write_standard_error(text) : host::write_standard_output(text);
-  if (!written) platform::run_time_error(platform::io_disk_write_error);
+  if (to_error)
+    host::write_standard_error(text);
+  else if (!host::write_standard_output(text))
+    platform::run_time_error(platform::io_disk_write_error);
   host::restore();
   host::leave(code);
 }

@@ -83,6 +83,9 @@ void announce_input(Run& run, std::string_view input_name) {
     say(joined("Found Input file ", run.input_name));
   else
     say("Input file not Found ! ");
+  // Seen at once; and a console that cannot take it ends the run before
+  // anything is created.
+  platform::console::flush();
 }
 
 bool open_measure_table(Run& run) {
