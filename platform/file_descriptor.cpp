@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,14 +22,15 @@ int above_standard_streams(int fd) {
 
 namespace {
 
-// While a stop is asked for, fd does not block, and its own flags are put
-// back when the value goes.
-class NotWaitingWhenStopping {
+// Once a stop is asked for, fd does not block: a full pipe is waited for with
+// poll, within the time the stop gives its writes. Its own flags are put back
+// when the value goes.
+class WaitingBoundedWhenStopping {
 public:
-  explicit NotWaitingWhenStopping(int fd) : fd_(fd) {}
-  NotWaitingWhenStopping(const NotWaitingWhenStopping&) = delete;
-  NotWaitingWhenStopping& operator=(const NotWaitingWhenStopping&) = delete;
-  ~NotWaitingWhenStopping() {
+  explicit WaitingBoundedWhenStopping(int fd) : fd_(fd) {}
+  WaitingBoundedWhenStopping(const WaitingBoundedWhenStopping&) = delete;
+  WaitingBoundedWhenStopping& operator=(const WaitingBoundedWhenStopping&) = delete;
+  ~WaitingBoundedWhenStopping() {
     if (flags_ >= 0) ::fcntl(fd_, F_SETFL, flags_);
   }
   // Whether the program is being stopped.
@@ -40,6 +42,18 @@ public:
     }
     return true;
   }
+  // Waits until fd can take more (or has failed) within the stop's time;
+  // false when that time ran out first.
+  bool writable_in_time() const {
+    for (;;) {
+      const int left = stop_write_wait_left_ms();
+      if (left <= 0) return false;
+      pollfd waiting = {fd_, POLLOUT, 0};
+      const int ready = ::poll(&waiting, 1, left);
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return true; // the write says what is wrong
+    }
+  }
 
 private:
   int fd_;
@@ -48,15 +62,20 @@ private:
 
 } // namespace
 
-// Once a stop is asked for, the program is on its way out and does not wait
-// for a reader that may never come (a full pipe): what fd cannot take at once
-// is not written.
+// Once a stop is asked for, the program is on its way out: a full pipe gets
+// a bounded time to take the rest (see platform/stop_signals.h), and what it
+// has not taken then is not written (errno EAGAIN).
 bool write_all(int fd, std::string_view bytes) {
-  NotWaitingWhenStopping not_waiting(fd);
+  WaitingBoundedWhenStopping waiting(fd);
   while (!bytes.empty()) {
-    const bool stopping = not_waiting.stopping();
+    const bool stopping = waiting.stopping();
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR && !stopping && !stop_requested()) continue;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && stopping) {
+      if (waiting.writable_in_time()) continue;
+      errno = EAGAIN;
+      return false;
+    }
     if (n <= 0) {
       if (n == 0) errno = ENOSPC;
       return false;

@@ -25,9 +25,11 @@ private:
 // write to the stream would land. -1 when fd is -1 or no copy could be made.
 int above_standard_streams(int fd);
 
-// Writes all of bytes to fd, writing again after a signal interrupted a write
-// (unless it asked for a stop: see platform/stop_signals.h). False when a
-// write failed; errno then says why (ENOSPC for a write that took nothing).
+// Writes all of bytes to fd, writing again after a signal interrupted a write.
+// Once a stop is asked for, a full pipe is waited for only within the time
+// the stop gives (see platform/stop_signals.h). False when a write failed;
+// errno then says why (ENOSPC for a write that took nothing, EAGAIN for a
+// pipe that took nothing in the stop's time).
 bool write_all(int fd, std::string_view bytes);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ constexpr std::array stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 volatile std::sig_atomic_t asked_by = 0; // the signal, 0 while none came
 std::array<struct sigaction, stop_signals.size()> previous{};
 
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds write_wait_on_stop{2000};
+Clock::time_point write_wait_ends{}; // the epoch while no write has waited
+
 extern "C" void note_stop(int signal) {
   if (asked_by == 0) asked_by = signal;
 }
@@ -26,6 +31,7 @@ extern "C" void note_stop(int signal) {
 // No SA_RESTART: a read that waits returns, so the stop is taken at once.
 StopOnSignals::StopOnSignals() {
   asked_by = 0;
+  write_wait_ends = {};
   struct sigaction action = {};
   action.sa_handler = note_stop;
   sigemptyset(&action.sa_mask);
@@ -41,6 +47,14 @@ StopOnSignals::~StopOnSignals() {
 
 bool stop_requested() {
   return asked_by != 0;
+}
+
+int stop_write_wait_left_ms() {
+  if (!stop_requested()) return -1;
+  const Clock::time_point now = Clock::now();
+  if (write_wait_ends == Clock::time_point{}) write_wait_ends = now + write_wait_on_stop;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(write_wait_ends - now);
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 void end_for_stop() {

@@ -22,6 +22,13 @@ struct StopOnSignals {
 // Whether a stop was asked for since the scope began; false outside it.
 bool stop_requested();
 
+// How long, in milliseconds, output may still wait for a slow reader (a full
+// pipe) on the way out: the stop gives all its writes together a bounded time,
+// counted from the first write that had to wait, so that a reader that keeps
+// up gets every record and one that takes nothing does not hold the end up.
+// 0 once that time is spent; -1 while no stop is asked for.
+int stop_write_wait_left_ms();
+
 // Writes out every file and the console output that is held, puts the host
 // back and ends the program as killed by the signal that asked for the stop
 // (a shell sees status 128 + the signal).

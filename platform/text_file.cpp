@@ -151,6 +151,14 @@ bool write_out_buffer(TextFile& file) {
   return true;
 }
 
+// A write that fails once a stop is asked for (a pipe's reader took nothing
+// in the stop's time, or went away) ends the program as stopped, not as a
+// write error.
+[[noreturn]] void write_failed(int error, Location at) {
+  if (stop_requested()) end_for_stop();
+  run_time_error(io_result_from_errno(error, true), at);
+}
+
 // Copies the bytes into the buffer, writing it out whenever it is full.
 void append(TextFile& file, std::string_view bytes, Location at) {
   if (bytes.size() <= TextFile::buffer_size - file.fill) { // the usual case: room for all
@@ -159,8 +167,7 @@ void append(TextFile& file, std::string_view bytes, Location at) {
     return;
   }
   while (!bytes.empty()) {
-    if (file.fill == TextFile::buffer_size && !write_out_buffer(file))
-      run_time_error(io_result_from_errno(errno, true), at);
+    if (file.fill == TextFile::buffer_size && !write_out_buffer(file)) write_failed(errno, at);
     const std::size_t n = std::min(bytes.size(), TextFile::buffer_size - file.fill);
     std::memcpy(file.buf.get() + file.fill, bytes.data(), n);
     file.fill += n;
@@ -339,15 +346,15 @@ void write_line(TextFile& file, std::string_view text, Location at) {
 
 void flush(TextFile& file, Location at) {
   require(file, TextFile::Mode::writing, at);
-  if (!write_out_buffer(file)) run_time_error(io_result_from_errno(errno, true), at);
+  if (!write_out_buffer(file)) write_failed(errno, at);
 }
 
 void close(TextFile& file, Location at) {
   if (file.mode == TextFile::Mode::closed) run_time_error(io_file_not_open, at);
   if (file.mode == TextFile::Mode::writing && !write_out_buffer(file)) {
-    const int code = io_result_from_errno(errno, true);
+    const int error = errno;
     release(file);
-    run_time_error(code, at);
+    write_failed(error, at);
   }
   const bool closed = ::close(file.fd) == 0;
   const int err = errno;

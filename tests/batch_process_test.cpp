@@ -12,12 +12,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -176,6 +179,43 @@ protected:
       if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
       std::this_thread::sleep_for(2ms);
     }
+  }
+
+  // Waits until the condition holds (false when it never did in time).
+  static bool wait_until(const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
+    while (!holds())
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      else
+        std::this_thread::sleep_for(2ms);
+    return true;
+  }
+
+  // The name of the file that the process's descriptor fd denotes.
+  static std::string file_of(pid_t pid, long fd) {
+    std::error_code error;
+    const fs::path target =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error);
+    return error ? std::string() : target.filename().string();
+  }
+
+  // Whether the process is in system call number; when file is given, with a
+  // descriptor of that file as the first argument.
+  static bool in_system_call(pid_t pid, long number, const std::string& file = {}) {
+    std::ifstream state("/proc/" + std::to_string(pid) + "/syscall");
+    long call = -1;
+    std::string first;
+    if (!(state >> call >> first) || call != number) return false; // "running": in none
+    return file.empty() || file_of(pid, std::stol(first, nullptr, 16)) == file;
+  }
+
+  // Whether the process holds a descriptor of the file.
+  static bool holds_open(pid_t pid, const std::string& file) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      if (file_of(pid, std::stol(entry.path().filename().string())) == file) return true;
+    return false;
   }
 
   static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
@@ -407,6 +447,22 @@ protected:
     }
   }
 
+  // Starts the run with OUT.MMF a named pipe that nobody reads, and returns
+  // its read end (blocking) once the run waits to write to it; -1 when the
+  // run never came to wait.
+  int start_with_a_full_pipe_as_export() {
+    if (::mkfifo("OUT.MMF", 0600) != 0) return -1;
+    start({"BIG.TXT", "OUT.MMF"});
+    const int reader = ::open("OUT.MMF", O_RDONLY | O_NONBLOCK);
+    if (reader < 0) return -1;
+    ::fcntl(reader, F_SETFL, 0);
+    if (!wait_until([&] { return in_system_call(pid_, SYS_write, "OUT.MMF"); })) {
+      ::close(reader);
+      return -1;
+    }
+    return reader;
+  }
+
   std::map<std::string, std::string> complete_;
 };
 
@@ -443,6 +499,42 @@ TEST_F(StoppedRuns, AConsoleReaderThatGoesStopsTheRunWhereItsFilesAreWhole) {
   expect_whole_prefixes();
 }
 
+// An export that is a named pipe whose reader has fallen behind: the stop
+// comes while the run waits to write, and the reader, catching up, still
+// gets every record up to the stop, whole; the run ends as stopped.
+TEST_F(StoppedRuns, AStopWhileAPipeIsFullGivesItsReaderWholeRecords) {
+  const int reader = start_with_a_full_pipe_as_export();
+  ASSERT_GE(reader, 0);
+  ::kill(pid_, SIGTERM);
+  std::string exported;
+  char chunk[4096];
+  for (ssize_t n = 0; (n = ::read(reader, chunk, sizeof chunk)) > 0;) {
+    exported.append(chunk, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(1ms); // a slow reader
+  }
+  ::close(reader);
+  const Ending ending = wait_for_end();
+  ASSERT_TRUE(ending.in_time);
+  EXPECT_EQ(ending.signal, SIGTERM);
+  EXPECT_EQ(read("stderr.txt"), "");
+  fs::remove("OUT.MMF");
+  write("OUT.MMF", exported);
+  expect_whole_prefixes();
+}
+
+// A reader that takes nothing more does not hold the stop up, and the run
+// still ends as stopped, not as a failed write.
+TEST_F(StoppedRuns, AStopIsNotHeldUpByAPipeThatTakesNothing) {
+  const int reader = start_with_a_full_pipe_as_export();
+  ASSERT_GE(reader, 0);
+  ::kill(pid_, SIGTERM);
+  const Ending ending = wait_for_end();
+  ::close(reader);
+  ASSERT_TRUE(ending.in_time);
+  EXPECT_EQ(ending.signal, SIGTERM);
+  EXPECT_EQ(read("stderr.txt"), "");
+}
+
 // A file-size limit makes the write fail with the run-time error report and
 // its code, as a full disk does, instead of ending the program without a word.
 TEST_F(StoppedRuns, AFileSizeLimitIsAWriteError) {
@@ -468,6 +560,30 @@ TEST_F(BatchProcess, ASignalStopsARunReadingAnEndlessLineAtOnce) {
   EXPECT_EQ(ending.signal, SIGINT);
   EXPECT_EQ(read("OUT.MMF"), "");
   EXPECT_EQ(read("QB2COL.TXT"), "");
+}
+
+// A stop while the export, a named pipe, waits to be opened by a reader ends
+// the run as stopped: the export could have been created.
+TEST_F(BatchProcess, AStopWhileTheExportWaitsForItsReaderIsAStop) {
+  write_measures();
+  write("IN.TXT", three_recipes);
+  ASSERT_EQ(::mkfifo("OUT.MMF", 0600), 0);
+  start({"IN.TXT", "OUT.MMF"});
+  // "QB2COL.TXT" is open, so the open that lasts is the export's.
+  const auto waits_in_open = [&] {
+    return holds_open(pid_, "QB2COL.TXT") && in_system_call(pid_, SYS_openat);
+  };
+  ASSERT_TRUE(wait_until([&] {
+    if (!waits_in_open()) return false;
+    std::this_thread::sleep_for(20ms);
+    return waits_in_open();
+  }));
+  ::kill(pid_, SIGTERM);
+  const Ending ending = wait_for_end();
+  ASSERT_TRUE(ending.in_time);
+  EXPECT_EQ(ending.signal, SIGTERM);
+  EXPECT_EQ(read("console.txt"), "Found Input file IN.TXT\n");
+  EXPECT_EQ(read("stderr.txt"), "");
 }
 
 } // namespace

@@ -26,8 +26,11 @@ bool opened(int io_result) {
   return io_result == platform::io_ok;
 }
 
-// Names on the console a file that could not be opened, unless it was.
+// Names on the console a file that could not be opened, unless it was. An
+// open cut short by a stop (a FIFO waiting for its reader) ends the run as
+// stopped: the file could have been opened.
 bool done_or_say(bool done, bool writing, std::string_view file_name, std::string_view what) {
+  if (!done && platform::stop_requested()) platform::end_for_stop();
   if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
   return done;
 }
