@@ -24,7 +24,8 @@ TEST_F(BatchOptions, HelpShowsTheUsageTheFilesAndTheOptions) {
   for (const char* word :
        {"MEASURE.TXT", "QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT", "ERRORS.TXT", "--version",
         "--end-line=short", "for AnyMeal and other", "--charset=utf-8",
-        "for managers that read UTF-8", "before the file names"})
+        "for managers that read UTF-8", "before the file names", "INPUT and EXPORT may be anywhere",
+        "are those of the current directory"})
     EXPECT_NE(result.standard_output.find(word), std::string::npos) << word;
   EXPECT_EQ(result.standard_error, "");
   EXPECT_TRUE(fs::is_empty("."));

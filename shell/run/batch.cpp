@@ -30,9 +30,10 @@ int exit_code(Outcome outcome) {
   std::vector<std::string_view> lines = {
       usage_line,
       "Converts the QBook export file INPUT into the Meal-Master file EXPORT, with",
-      "the measure table MEASURE.TXT, all in the current directory. Recipes that",
-      "cannot be converted cleanly go to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT,",
-      "their problems to ERRORS.TXT.",
+      "the measure table MEASURE.TXT. Recipes that cannot be converted cleanly go",
+      "to QB2COL.TXT, TEXTONLY.TXT and TOOLONG.TXT, their problems to ERRORS.TXT.",
+      "INPUT and EXPORT may be anywhere; MEASURE.TXT, the side files and",
+      "ERRORS.TXT are those of the current directory.",
       "Exit status: 0 converted, 1 not converted, 2 wrong command line, 3 converted",
       "but a side file or ERRORS.TXT could not be created (the lines name it).",
       "Options, before the file names:",
