@@ -442,6 +442,8 @@ TEST_F(Larder, GivesTheLockBackBeforeItWaitsForEnter) {
   bool looked = false;
   const auto result = run(Script().text("PIE.TXT").enter().line("PIE.MMF").look([&] {
     looked = true;
+    // The conversion is over (not yet to come): its export is complete.
+    EXPECT_EQ(read("PIE.MMF"), crlf(exported_record));
     const test_support::HeldDirectoryLock other_run;
   }));
   ASSERT_TRUE(looked);
