@@ -38,6 +38,9 @@ bool done_or_say(bool done, bool writing, std::string_view file_name, std::strin
 // Opens a file (one written, in the charset), or names it on the console.
 bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
                  std::string_view what, platform::Charset charset = platform::Charset::cp437) {
+  // A stop that came just before an open that may wait (a FIFO) is taken now:
+  // the open would not see it.
+  if (platform::stop_requested()) platform::end_for_stop();
   return done_or_say(opened(writing ? platform::open_write(file, file_name, charset)
                                     : platform::open_read(file, file_name)),
                      writing, file_name, what);
