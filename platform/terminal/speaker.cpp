@@ -1,14 +1,21 @@
 // The device belongs to the feeder thread while it runs: it renders one
-// period at a time at the pitch asked for and writes it, and the blocking
-// write paces it. The rest of the program only sets the pitch.
+// period at a time and writes it, and the blocking write paces it. The rest
+// of the program only notes changes of pitch, with the time of each; the
+// feeder renders a period with the pitch asked for one buffer before the
+// period is heard (the device tells how far ahead it is), so every change is
+// heard a buffer later, and a feeder that the machine kept waiting does not
+// cut or stretch a tone.
 #include "platform/terminal/speaker.h"
 
 #include "platform/terminal/wave.h"
 
+#include <algorithm>
 #include <alsa/asoundlib.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <deque>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -17,12 +24,17 @@ namespace terminal::speaker {
 
 namespace {
 
-constexpr unsigned buffer_us = 20000;
+// The device holds this much sound ahead of what plays, so a feeder that a
+// loaded machine keeps waiting does not let it run dry (at 20 ms tones broke
+// up under load); a change of pitch is heard that much later.
+constexpr unsigned buffer_us = 60000;
+// The feeder renders one period at a time: the pitch changes on its grid.
+constexpr unsigned period_us = 5000;
 // The first stream of a freshly started sound server loses the start of
 // its sound; waiting until this much silence has played avoids it.
 constexpr int warm_up_frames = wave::sample_rate * 30 / 1000;
 constexpr auto warm_up_limit = std::chrono::milliseconds(100);
-constexpr auto fade_limit = std::chrono::milliseconds(50);
+constexpr auto fade_limit = std::chrono::milliseconds(buffer_us / 1000 + 50);
 
 enum class State { closed, open, failed };
 
@@ -32,12 +44,42 @@ snd_pcm_uframes_t buffer_frames = 0, period_frames = 0;
 // Asked to stop and joined by stop(), or, should the program end without
 // it, when it is destroyed.
 std::jthread feeder;
-std::atomic<int> pitch{0};
+
+using Clock = std::chrono::steady_clock;
+
+// The changes of pitch not yet rendered, oldest first, behind the one in
+// force; the feeder drops those it has passed.
+struct Change {
+  Clock::time_point at;
+  int hertz;
+};
+std::mutex changes_lock;
+std::deque<Change> changes;
+std::atomic<bool> hushed{false}; // silence now, whatever was asked for
 std::atomic<bool> quiet{true};   // the last period written was silent
 std::atomic<bool> broken{false}; // the device failed; the feeder has ended
 std::atomic<long> frames_written{0};
 
-static_assert(std::atomic<int>::is_always_lock_free, "hush() stores from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "hush() stores from a signal handler");
+
+// The pitch asked for at the time given.
+int pitch_at(Clock::time_point time) {
+  const std::lock_guard held(changes_lock);
+  while (changes.size() > 1 && changes[1].at <= time) changes.pop_front();
+  return changes.empty() || changes.front().at > time ? 0 : changes.front().hertz;
+}
+
+// When the next frame written will be heard: after the frames that wait in
+// the buffer. (The device's own delay figure is not kept up to date by every
+// plug-in while a stream starts.)
+Clock::time_point heard_at(Clock::time_point now) {
+  const snd_pcm_sframes_t room = snd_pcm_avail(pcm);
+  const snd_pcm_sframes_t waiting =
+      room < 0
+          ? 0
+          : std::max<snd_pcm_sframes_t>(0, static_cast<snd_pcm_sframes_t>(buffer_frames) - room);
+  return now + std::chrono::microseconds(waiting * 1000000 / wave::sample_rate);
+}
 
 void no_messages(const char*, int, const char*, int, const char*, ...) {}
 
@@ -68,9 +110,10 @@ void feed(std::stop_token stop) {
     return;
   }
   samples.resize(period_frames);
+  const auto ahead = std::chrono::microseconds(buffer_frames * 1000000 / wave::sample_rate);
   wave::Voice voice;
   while (!stop.stop_requested()) {
-    const int hertz = pitch;
+    const int hertz = hushed ? 0 : pitch_at(heard_at(Clock::now()) - ahead);
     wave::render(voice, hertz, samples.data(), static_cast<int>(period_frames));
     if (!write_frames(samples.data(), period_frames)) {
       broken = true;
@@ -84,6 +127,23 @@ void close_device() {
   snd_pcm_close(pcm);
   pcm = nullptr;
   snd_config_update_free_global();
+}
+
+// Mono 16-bit samples at the renderer's rate, in a buffer of buffer_us made
+// of periods of period_us; playback starts with the first write.
+bool set_params() {
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  unsigned period = period_us, buffer = buffer_us;
+  return snd_pcm_hw_params_any(pcm, hw) >= 0 &&
+         snd_pcm_hw_params_set_rate_resample(pcm, hw, 1) >= 0 &&
+         snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) >= 0 &&
+         snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16) >= 0 &&
+         snd_pcm_hw_params_set_channels(pcm, hw, 1) >= 0 &&
+         snd_pcm_hw_params_set_rate(pcm, hw, wave::sample_rate, 0) >= 0 &&
+         snd_pcm_hw_params_set_period_time_near(pcm, hw, &period, nullptr) >= 0 &&
+         snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &buffer, nullptr) >= 0 &&
+         snd_pcm_hw_params(pcm, hw) >= 0;
 }
 
 template <typename Done> void wait_until(Done done, std::chrono::milliseconds limit) {
@@ -105,14 +165,16 @@ bool start() {
     snd_config_update_free_global();
     return false;
   }
-  if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         wave::sample_rate, 1, buffer_us) < 0 ||
+  if (snd_pcm_nonblock(pcm, 0) < 0 || !set_params() ||
       snd_pcm_get_params(pcm, &buffer_frames, &period_frames) < 0 || period_frames == 0) {
     close_device();
     return false;
   }
-  pitch = 0;
+  {
+    const std::lock_guard held(changes_lock);
+    changes.clear();
+  }
+  hushed = false;
   quiet = true;
   broken = false;
   frames_written = 0;
@@ -124,15 +186,16 @@ bool start() {
 }
 
 void play(int hertz) {
-  if (state == State::open) {
-    if (hertz > 0) quiet = false;
-    pitch = hertz > 0 ? hertz : 0;
-  }
+  if (state != State::open) return;
+  if (hertz > 0) quiet = false;
+  const std::lock_guard held(changes_lock);
+  changes.push_back({Clock::now(), hertz > 0 ? hertz : 0});
+  hushed = false;
 }
 
 void stop() {
   if (state != State::open) return;
-  pitch = 0;
+  play(0);
   wait_until([] { return broken || quiet; }, fade_limit);
   feeder.request_stop();
   feeder.join();
@@ -145,7 +208,7 @@ void stop() {
 }
 
 void hush() {
-  pitch = 0;
+  hushed = true;
 }
 
 } // namespace terminal::speaker
