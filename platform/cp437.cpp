@@ -90,4 +90,19 @@ void append_glyphs_utf8(std::string& out, std::string_view text) {
   }
 }
 
+std::string shown_host_text(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Character c = utf8_character_at(text, at);
+    const std::string_view bytes = text.substr(at, c.length);
+    const bool control = c.code < 0x20 || (c.code >= 0x7F && c.code < 0xA0);
+    if (c.valid && !control)
+      out += bytes;
+    else
+      append_glyphs_utf8(out, bytes);
+    at += c.length;
+  }
+  return out;
+}
+
 } // namespace platform

@@ -90,26 +90,16 @@ std::string dos_text(std::string_view host_name, bool& exact) {
   exact = true;
   std::string out;
   for (std::size_t i = 0; i < host_name.size();) {
-    const auto lead = static_cast<unsigned char>(host_name[i]);
-    const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= host_name.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(host_name[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      code = code << 6 | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are no characters.
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    valid = valid && code >= least[length] && (code < 0xD800 || code > 0xDFFF) && code <= 0x10FFFF;
-    const int byte = !valid ? -1 : code < 0x80 ? static_cast<int>(code) : unicode_to_cp437(code);
+    const Utf8Character c = utf8_character_at(host_name, i);
+    const char32_t code = c.code;
+    const int byte = !c.valid ? -1 : code < 0x80 ? static_cast<int>(code) : unicode_to_cp437(code);
     if (byte < 0 || (code >= 0x80 && byte < 0x80)) {
       exact = false;
       out += '_';
     } else {
       out += static_cast<char>(byte);
     }
-    i += valid ? static_cast<std::size_t>(length) : 1;
+    i += c.length;
   }
   return out;
 }

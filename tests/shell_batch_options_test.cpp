@@ -60,6 +60,13 @@ TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
       {{"--help", "OUT.MMF", "MORE"}, "--help stands alone"},
       {{"--end-line=short", "--version"}, "--version stands alone"},
       {{"--version=2"}, "--version takes no value"},
+      // Bytes that would act on a terminal are shown as their glyphs: ESC,
+      // 7Fh, a C1 control (U+009B, CSI) and a byte that is not UTF-8 (9Bh);
+      // other characters stay.
+      {{"--\x1B[2J\x7F", "IN.TXT", "OUT.MMF"}, "unknown option --\u2190[2J\u2302"},
+      {{"--a\xC2\x9B\x9B", "IN.TXT", "OUT.MMF"}, "unknown option --a\u252C\u00A2\u00A2"},
+      {{"--end-line=café", "IN.TXT", "OUT.MMF"},
+       "unknown value \"café\" for --end-line: --end-line=long or --end-line=short"},
   };
   write("IN.TXT", "-Begin Recipe Export-\r\n");
   write("MEASURE.TXT", "");

@@ -331,8 +331,9 @@ TEST_F(Batch, RefusesANameCodePage437CannotSpell) {
        "日本料理.txt" + cannot + "give its 8.3 name, ____~1.TXT, instead"},
       {{"日本/SOUPS.TXT", "out.mmf"},
        "日本/SOUPS.TXT" + cannot + "give its 8.3 name, __~1/SOUPS.TXT, instead"},
+      // A byte that is not UTF-8 shows as its glyph (FFh: U+00A0).
       {{"./bad\xFF.txt", "out.mmf"},
-       "./bad\xFF.txt" + cannot + "give its 8.3 name, ./BAD_~1.TXT, instead"},
+       "./bad\u00A0.txt" + cannot + "give its 8.3 name, ./BAD_~1.TXT, instead"},
       {{"MEASURE.TXT", "日本料理.mmf"}, "日本料理.mmf" + cannot + "give one it can spell"},
       {{"missing 日本.txt", "out.mmf"}, "missing 日本.txt" + cannot + "give one it can spell"},
   };

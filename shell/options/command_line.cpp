@@ -1,6 +1,7 @@
 #include "shell/options/command_line.h"
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/host.h"
 #include "platform/text_file.h"
 
@@ -122,8 +123,9 @@ void show_version(std::string_view program) {
 }
 
 void usage_error(std::string_view program, std::string_view what, std::string_view usage_line) {
+  // What names an argument, whose bytes must not act on the terminal.
   const std::string why =
-      what.empty() ? "" : std::string(program) + ": " + std::string(what) + "\n";
+      what.empty() ? "" : std::string(program) + ": " + platform::shown_host_text(what) + "\n";
   leave_after_writing(true, why + std::string(usage_line) + "\n", 2);
 }
 
