@@ -229,6 +229,21 @@ const std::string three_recipes = crlf(recipe({"2 c flour"}, "Bread")) +
                                   crlf(recipe({"Only words."}, "Words")) +
                                   crlf(recipe({"1 c milk", "Stir."}, "Milk"));
 
+// The console lines of a run of three_recipes read from the input.
+std::string three_recipes_console(std::string_view input) {
+  return "Found Input file " + std::string(input) +
+         "\n"
+         "Recipe processed 1\n"
+         "Recipe processed 2\n"
+         "     Title: Words\n"
+         "Warning, No ingredients found. 2\n"
+         "Recipe processed 3\n"
+         "\n"
+         "Finished\n"
+         "Look at file ERRORS.TXT\n"
+         "Created file TEXTONLY.TXT\n";
+}
+
 TEST_F(BatchProcess, APipeAsInputIsConvertedAsAFileWouldBe) {
   write_measures();
   write("FILE.TXT", three_recipes);
@@ -246,16 +261,7 @@ TEST_F(BatchProcess, APipeAsInputIsConvertedAsAFileWouldBe) {
   ASSERT_TRUE(ending.in_time) << "the run waited for a second writer";
   EXPECT_EQ(shell_status(ending), 0) << read("stderr.txt");
   EXPECT_EQ(read("PIPE.MMF"), read("FILE.MMF"));
-  EXPECT_EQ(read("console.txt"), "Found Input file PIPE.TXT\n"
-                                 "Recipe processed 1\n"
-                                 "Recipe processed 2\n"
-                                 "     Title: Words\n"
-                                 "Warning, No ingredients found. 2\n"
-                                 "Recipe processed 3\n"
-                                 "\n"
-                                 "Finished\n"
-                                 "Look at file ERRORS.TXT\n"
-                                 "Created file TEXTONLY.TXT\n");
+  EXPECT_EQ(read("console.txt"), three_recipes_console("PIPE.TXT"));
 }
 
 // While the run waits for the rest of a pipe, the lines of what it has read
@@ -286,16 +292,7 @@ TEST_F(BatchProcess, TheConsoleLinesAreOutWhileTheInputWaits) {
   ::close(writer);
   seen += read_console_until("Created file TEXTONLY.TXT\n");
   EXPECT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
-  EXPECT_EQ(seen, "Found Input file PIPE.TXT\n"
-                  "Recipe processed 1\n"
-                  "Recipe processed 2\n"
-                  "     Title: Words\n"
-                  "Warning, No ingredients found. 2\n"
-                  "Recipe processed 3\n"
-                  "\n"
-                  "Finished\n"
-                  "Look at file ERRORS.TXT\n"
-                  "Created file TEXTONLY.TXT\n");
+  EXPECT_EQ(seen, three_recipes_console("PIPE.TXT"));
 }
 
 // A console that cannot take the found line (standard output closed, or a
