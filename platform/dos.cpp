@@ -54,6 +54,7 @@ int next_search = 0;
 
 // The longest DOS path a program's fields hold.
 constexpr std::size_t max_dos_path = 80;
+constexpr std::size_t longest_short_name = 12; // 8 + '.' + 3
 
 // The host directory that is drive D:, when the start directory was given
 // one; empty otherwise.
@@ -547,8 +548,9 @@ std::string short_path_of(std::string_view host_path) {
 bool substitute_deep_current_dir() {
   std::string host;
   if (!working_directory(host) || !drive_d_root.empty()) return false;
-  // The path is measured in full, as a Str<255> would cut it.
-  if (c_drive_path(host).size() + 1 <= max_dos_path) return false;
+  // The path is measured in full, as a Str<255> would cut it. Every file in
+  // the directory must fit with it (its mask "*.*" then fits too).
+  if (c_drive_path(host).size() + 1 + longest_short_name <= max_dos_path) return false;
   drive_d_root = host;
   return true;
 }

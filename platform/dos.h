@@ -71,9 +71,9 @@ private:
 int get_current_dir(int drive, Str<255>& dir);
 
 // Gives the working directory a drive of its own, as DOS's SUBST did, when
-// its DOS path with a final '\' would pass the 80 characters of a path
-// field: it becomes D:\ and the current drive, and C: (whose current
-// directory is then its root) still reaches the whole host. ".." never
+// the DOS path of a file in it (the directory's path, '\' and an 8.3 name of
+// up to 12 characters) could pass the 80 characters of a path field: it becomes D:\ and the current
+// drive, and C: (whose current directory is then its root) still reaches the whole host. ".." never
 // leaves D:\. Returns whether it did; reset_machine() takes the drive away.
 bool substitute_deep_current_dir();
 

@@ -340,23 +340,29 @@ std::string enter_deep_directory(int levels, const std::string& last) {
 }
 
 TEST_F(DosTest, ADeepWorkingDirectoryBecomesDriveD) {
+  // A file's DOS path in the directory, with its final '\' and an 8.3 name
+  // of 12 characters, must fit in 80: 67 characters do, 68 do not.
   struct Case {
+    int levels;
     const char* last;
-    bool substituted; // a DOS path of 80 characters with its final '\' still fits
-  } cases[] = {{"ABCDEFG.A", false}, {"ABCDEFGH.A", true}};
+    int length;
+    bool substituted;
+  } cases[] = {{5, "ABCDEF", 67, false},
+               {5, "ABCDEFG", 68, true},
+               {6, "ABCDEFG.A", 79, true},
+               {6, "ABCDEFGH.A", 80, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last);
     reset_machine();
-    const std::string deep = enter_deep_directory(6, c.last);
+    const std::string deep = enter_deep_directory(c.levels, c.last);
     Str<255> current;
     ASSERT_EQ(get_current_dir(0, current), 0);
+    EXPECT_EQ(current.length(), c.length);
     EXPECT_EQ(substitute_deep_current_dir(), c.substituted);
     if (c.substituted) {
-      EXPECT_EQ(current.length(), 80);
       ASSERT_EQ(get_current_dir(0, current), 0);
       EXPECT_EQ(current.str(), "D:\\");
     } else {
-      EXPECT_EQ(current.length(), 79);
       EXPECT_EQ(get_current_dir(4, current), dos_invalid_drive);
     }
     std::filesystem::current_path(dir_);

@@ -489,7 +489,7 @@ TEST_F(Larder, EndsWhenTheCurrentDirectoryCannotBeRead) {
             "larder: the current directory cannot be read: No such file or directory.\n");
 }
 
-// A start directory whose DOS path would not fit the picker's 80 characters
+// A start directory where a file's DOS path could pass the picker's 80 characters
 // is drive D:, where the picker, typed names and the run work; C: still
 // lists the host's root, and Alt-B at D:\ stays there.
 TEST_F(Larder, ADeepStartDirectoryIsDriveD) {

@@ -174,7 +174,7 @@ click 0 52 13
 finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
   "Created double column recipe file QB2COL.TXT"
 
-# A start directory whose DOS path would pass the picker's 80 characters is
+# A start directory where a file's DOS path could pass the picker's 80 characters is
 # drive D:. Alt-B there stays (the help screen shows that it was read), C:\
 # lists the host's root, D: the start directory again, and a typed name
 # converts there.
