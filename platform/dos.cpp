@@ -25,6 +25,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -146,7 +147,15 @@ bool is_short_name(std::string_view name) {
   return dot == std::string_view::npos || (!ext.empty() && ext.size() <= 3);
 }
 
-std::string make_alias(std::string_view upper_name, const std::unordered_set<std::string>& taken) {
+// For each base (its first six characters) and extension of the aliases
+// made, the number the search for a free one goes on from: the aliases of
+// every number below it are taken, and taken names stay taken while a
+// directory is listed. Thousands of names that share a beginning then cost
+// one search each, not one per name before them.
+using AliasSearches = std::unordered_map<std::string, int>;
+
+std::string make_alias(std::string_view upper_name, const std::unordered_set<std::string>& taken,
+                       AliasSearches& searches) {
   std::string name;
   for (const char c : upper_name) {
     if (c != ' ') name += c;
@@ -165,11 +174,15 @@ std::string make_alias(std::string_view upper_name, const std::unordered_set<std
   }
   if (base.empty()) std::swap(base, ext);
   if (base.empty()) base = "_";
-  for (int n = 1;; ++n) {
+  int& n = searches[base.substr(0, 6) + "." + ext];
+  for (n = std::max(n, 1);; ++n) {
     const std::string tail = "~" + std::to_string(n);
     std::string alias = base.substr(0, std::min<std::size_t>(6, 8 - tail.size())) + tail;
     if (!ext.empty()) alias += "." + ext;
-    if (!taken.contains(alias)) return alias;
+    if (!taken.contains(alias)) {
+      ++n;
+      return alias;
+    }
   }
 }
 
@@ -302,10 +315,11 @@ bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
     const std::string upper = dos_upper(dos_text(entry.host_name, exact));
     if (exact && is_short_name(upper) && taken.insert(upper).second) entry.short_name = upper;
   }
+  AliasSearches searches;
   for (Entry& entry : entries) {
     if (!entry.short_name.empty()) continue;
     bool exact = false;
-    entry.short_name = make_alias(dos_upper(dos_text(entry.host_name, exact)), taken);
+    entry.short_name = make_alias(dos_upper(dos_text(entry.host_name, exact)), taken, searches);
     taken.insert(entry.short_name);
   }
   return true;
@@ -426,7 +440,8 @@ std::string c_drive_path(const std::string& host) {
     } else { // a directory that cannot be listed: the name as it would be alone
       bool exact = false;
       const std::string upper = dos_upper(dos_text(name, exact));
-      text += exact && is_short_name(upper) ? upper : make_alias(upper, {});
+      AliasSearches searches;
+      text += exact && is_short_name(upper) ? upper : make_alias(upper, {}, searches);
     }
     parent = join(parent, name);
     at = slash + 1;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -96,6 +98,30 @@ TEST_F(DosTest, AliasesOfLongAndClashingNamesOpenTheRightFile) {
   EXPECT_EQ(list("*.*", attr_any), listing); // the same names every time
   TextFile lower;
   EXPECT_EQ(open_read(lower, "recipe~2.dat"), 0);
+}
+
+// Many names that share a beginning: each takes the next free number, the
+// base shortened as the number grows, and a name that already is an alias
+// (or the alias of another base with the same first six characters) is
+// passed over.
+TEST_F(DosTest, AliasesOfManyNamesThatShareABeginning) {
+  for (int i = 0; i < 120; ++i) make_file("recipe file " + std::to_string(1000 + i) + ".txt", "");
+  make_file("RECIPE~3.TXT", ""); // an 8.3 name of its own
+  for (int i = 0; i < 2; ++i) make_file("recipe--" + std::to_string(i) + ".txt", "");
+  make_file("recipe box.dat", "");
+  const std::vector<std::string> found = names(list("*.*", attr_any));
+  const std::set<std::string> listed(found.begin(), found.end());
+  EXPECT_EQ(listed.size(), found.size()) << "every name once";
+  // In host name order ("RECIPE~3.TXT" has its own name): the 120 files take
+  // ~1, ~2 and ~4 to ~121, the two dashed names ~122 and ~123.
+  for (const char* alias :
+       {"RECIPE~1.TXT", "RECIPE~2.TXT", "RECIPE~3.TXT", "RECIPE~4.TXT", "RECIPE~9.TXT",
+        "RECIP~10.TXT", "RECIP~99.TXT", "RECI~100.TXT", "RECI~123.TXT", "RECIPE~1.DAT"})
+    EXPECT_TRUE(listed.contains(alias)) << alias;
+  EXPECT_FALSE(listed.contains("RECI~124.TXT"));
+  TextFile file;
+  ASSERT_EQ(open_read(file, "RECI~100.TXT"), 0);
+  close(file);
 }
 
 TEST_F(DosTest, Masks) {
