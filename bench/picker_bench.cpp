@@ -4,7 +4,9 @@
 // every sort key and paging through the whole list. Prints the wall-clock
 // time of each step; the listing and the floor are medians of seven runs.
 //
-// Usage: bench_picker [number of files]
+// Usage: bench_picker [number of files] [long]: with "long", the files have
+// long names that share their beginning ("recipe file 00042.txt"), each seen
+// under an alias.
 #include "picker/internal.h"
 #include "platform/machine.h"
 #include "screen/cursor.h"
@@ -52,8 +54,11 @@ void report_against(const char* what, double ms, double floor) {
   std::printf("%-44s %9.2f ms  %4.2f x the floor\n", what, ms, ms / floor);
 }
 
-// count files with 8.3 names in a random order, random sizes and dates.
-void fill_directory(const fs::path& dir, int count) {
+enum class Names { short_names, long_names };
+
+// count files with 8.3 names in a random order (or long names), random sizes
+// and dates.
+void fill_directory(const fs::path& dir, int count, Names names) {
   std::mt19937 rng(20240315);
   std::uniform_int_distribution<int> size(0, 4000);
   std::uniform_int_distribution<long> age(0, 30L * 365 * 24 * 3600);
@@ -66,6 +71,10 @@ void fill_directory(const fs::path& dir, int count) {
     std::string file = name;
     const char* ext = extensions[i % 6];
     if (*ext) file += std::string(".") + ext;
+    if (names == Names::long_names) {
+      std::snprintf(name, sizeof name, "%05d", i);
+      file = std::string("recipe file ") + name + ".txt";
+    }
     const fs::path path = dir / file;
     if (fs::exists(path)) {
       --i;
@@ -118,6 +127,8 @@ void start_machine() {
 int main(int argc, char** argv) {
   using namespace picker;
   const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const Names names =
+      argc > 2 && std::string(argv[2]) == "long" ? Names::long_names : Names::short_names;
   char pattern[] = "/tmp/bench_picker_XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::perror("mkdtemp");
@@ -126,7 +137,7 @@ int main(int argc, char** argv) {
   const fs::path dir = pattern;
   const fs::path previous = fs::current_path();
   std::printf("Creating %d files in %s ...\n", files, dir.c_str());
-  fill_directory(dir, files);
+  fill_directory(dir, files, names);
   fs::current_path(dir);
 
   start_machine();
@@ -143,7 +154,8 @@ int main(int argc, char** argv) {
   split_pattern();
   compute_geometry();
 
-  std::printf("\n%d files, long format, %d rows, information panel\n", files, state.page_rows);
+  std::printf("\n%d files%s, long format, %d rows, information panel\n", files,
+              names == Names::long_names ? " with long names" : "", state.page_rows);
   // Rounds of the floor, the search and both listings in turn, so that a
   // change in the machine's load meets them alike; the medians count.
   std::vector<double> floors, searches, dos_order, by_name;
