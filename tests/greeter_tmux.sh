@@ -55,16 +55,11 @@ screen_has "Hello Ann." && fail "the greeting was not cleared"
 expect_no_mouse "the information page"
 
 # The tune and the pause take 24.2 seconds; allow a slow machine plenty more.
-for ((tries = 600; tries > 0; tries--)); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-[ -s "$work/rc" ] || fail "the program did not end by itself"
+expect_status 0 "the program, by itself," 60
 ended=$(date +%s.%N)
 awk -v a="$started" -v b="$ended" 'BEGIN { exit !(b - a >= 24) }' ||
   fail "the program ended after $(awk -v a="$started" -v b="$ended" 'BEGIN { print b - a }') s, before its tune and pause were over"
 
-[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
 modes=$(tr ' ;' '\n\n' <"$work/stty")
 grep -qx icanon <<<"$modes" && grep -qx echo <<<"$modes" ||
   fail "terminal modes not restored: $(cat "$work/stty")"

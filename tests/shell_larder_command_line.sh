@@ -43,14 +43,9 @@ for run in "40:--help:Ctrl-C            leave larder" "40:--version:larder " \
   tm new-session -d -s "$pane" -x 80 -y "$rows" \
     "echo 'shell screen before larder'; TERM=screen LANG=C.UTF-8 '$larder' $option;
      echo \$? >'$work/rc'; exec sleep 600"
-  for ((tries = 100; tries > 0; tries--)); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/rc" ] || fail "larder $option did not end (80 x $rows)"
   expected=0
   [ "$option" = --mouse ] && expected=2
-  [ "$(cat "$work/rc")" = "$expected" ] || fail "larder $option: exit status $(cat "$work/rc")"
+  expect_status "$expected" "larder $option (80 x $rows)"
   flags=$(tm display-message -p -t "$pane" '#{alternate_on} #{mouse_any_flag} #{cursor_flag}')
   [ "$flags" = "0 0 1" ] || fail "larder $option changed the terminal's modes: $flags"
   screen_has "shell screen before larder" || fail "larder $option cleared the shell's screen"

@@ -109,13 +109,7 @@ finish() {
   wait_for "Press ENTER to continue."
   tm send-keys -t larder Enter
 
-  local tries
-  for ((tries = 100; tries > 0; tries--)); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/rc" ] || fail "the program did not end after Enter"
-  [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+  expect_status 0 "the program, after Enter,"
 
   grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
     fail "terminal modes not restored: $(cat "$work/stty")"
@@ -237,11 +231,7 @@ wait_for "The terminal is too small: 80 x 23."
 screen_has "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
 screen_has "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
 tm send-keys -t larder C-c
-for ((tries = 100; tries > 0; tries--)); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/rc" 2>/dev/null)" = 130 ] || fail "Ctrl-C at the notice did not end the program"
+expect_status 130 "larder at the notice, after Ctrl-C,"
 screen_has "shell screen before larder" || fail "the shell's screen did not come back"
 [ "$(ls "$work/small")" = "$(ls "$examples")" ] || fail "files written at the notice: $(ls "$work/small")"
 
@@ -283,12 +273,8 @@ for ((tries = 100; tries > 0; tries--)); do
 done
 [ -e "$work/stopped.read" ] || fail "the conversion did not read its input"
 tm send-keys -t larder C-c
-for ((tries = 100; tries > 0; tries--)); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
+expect_status 130 "the conversion, after Ctrl-C,"
 kill "$writer_pid" 2>/dev/null || true
-[ "$(cat "$work/rc" 2>/dev/null)" = 130 ] || fail "Ctrl-C did not stop the conversion with 130"
 grep -qw -- icanon "$work/stty" && grep -qw -- echo "$work/stty" ||
   fail "terminal modes not restored: $(cat "$work/stty")"
 screen_has "shell screen before larder" || fail "the shell's screen did not come back"
@@ -310,11 +296,7 @@ tm send-keys -t larder -l "plain.mmf"
 tm send-keys -t larder Enter
 wait_for "Press ENTER to continue."
 tm send-keys -t larder Enter
-for ((tries = 100; tries > 0; tries--)); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/rc" 2>/dev/null)" = 0 ] || fail "the program did not end with exit code 0"
+expect_status 0 "the program, after Enter,"
 screen_has "Finished" && fail "the last screen was not shown cleared"
 [ -s "$work/plain/plain.mmf" ] || fail "no export file plain.mmf"
 

@@ -26,17 +26,6 @@ launch() {
      echo \$? >'$work/rc'; exec sleep 600"
 }
 
-# Waits for the pane's program to end with status $1.
-expect_status() {
-  local tries
-  for ((tries = 100; tries > 0; tries--)); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/rc" ] || fail "$what did not end"
-  [ "$(cat "$work/rc")" = "$1" ] || fail "$what: exit status $(cat "$work/rc"), not $1"
-}
-
 run=0
 for closed in "0<&- >&- 2>&-" "2>&-" ">&- 2>&-" "0<&-"; do
   run=$((run + 1))
@@ -53,7 +42,7 @@ for closed in "0<&- >&- 2>&-" "2>&-" ">&- 2>&-" "0<&-"; do
   wait_for "Press ENTER to continue."
   screen_has "Created file TOOLONG.TXT" || fail "$what: the report is incomplete"
   tm send-keys -t "$pane" Enter
-  expect_status 0
+  expect_status 0 "$what"
   reference=$work/batch$run
   cp -r "$examples" "$reference"
   (cd "$reference" && "$batch" SUPPERS.TXT OUT.MMF >/dev/null) || fail "larder-batch failed"
@@ -66,7 +55,7 @@ for closed in "0<&- >&- 2>&-" "2>&-" ">&- 2>&-" "0<&-"; do
   tm send-keys -t "$pane" Enter
   wait_for "Hello Ann.  Welcome to the Marrowby BBS."
   tm send-keys -t "$pane" C-c
-  expect_status 130
+  expect_status 130 "$what"
 done
 
 echo "PASS: larder and greeter without standard descriptors"

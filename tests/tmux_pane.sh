@@ -35,3 +35,15 @@ wait_for() {
   done
   fail "\"$text\" did not appear within $limit seconds"
 }
+
+# Waits up to $3 seconds (default 10) for the pane's program to write its exit
+# status to $work/rc, and fails unless it is $1; $2 says what should have ended.
+expect_status() {
+  local expected=$1 what=$2 limit=${3:-10} tries
+  for ((tries = limit * 10; tries > 0; tries--)); do
+    [ -s "$work/rc" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/rc" ] || fail "$what did not end within $limit seconds"
+  [ "$(cat "$work/rc")" = "$expected" ] || fail "$what: exit status $(cat "$work/rc"), not $expected"
+}
