@@ -115,8 +115,7 @@ bool fill_buffer(TextFile& file) {
       return false;
     }
     file.at_end = true;
-    if (n < 0) return false; // reported by the caller through errno
-    return false;
+    return false; // a failure is reported by the caller through errno
   }
 }
 

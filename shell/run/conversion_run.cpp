@@ -30,9 +30,10 @@ bool opened(int io_result) {
 // open cut short by a stop (a FIFO waiting for its reader) ends the run as
 // stopped: the file could have been opened.
 bool done_or_say(bool done, bool writing, std::string_view file_name, std::string_view what) {
-  if (!done && platform::stop_requested()) platform::end_for_stop();
-  if (!done) say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
-  return done;
+  if (done) return true;
+  if (platform::stop_requested()) platform::end_for_stop();
+  say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
+  return false;
 }
 
 // Opens a file (one written, in the charset), or names it on the console.
