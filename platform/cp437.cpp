@@ -81,12 +81,14 @@ std::string_view cp437_to_utf8(std::uint8_t code) {
 }
 
 void append_glyphs_utf8(std::string& out, std::string_view text) {
-  for (const char byte : text) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code >= 0x20 && code < 0x7F) // printable ASCII is its own glyph
-      out += byte;
-    else
-      out += cp437_to_utf8(code);
+  // Printable ASCII is its own glyph: a run of it goes in one append.
+  const auto printable = [](char byte) { return byte >= 0x20 && byte < 0x7F; };
+  for (auto at = text.begin();;) {
+    const auto run_end = std::find_if_not(at, text.end(), printable);
+    out.append(at, run_end);
+    if (run_end == text.end()) return;
+    out += cp437_to_utf8(static_cast<std::uint8_t>(*run_end));
+    at = run_end + 1;
   }
 }
 
