@@ -7,10 +7,6 @@ namespace convert {
 
 namespace {
 
-constexpr bool is_blank(char c) {
-  return static_cast<std::uint8_t>(c) <= 32;
-}
-
 // Capitals for codes 81h to A7h: the code page 437 capital where one exists,
 // otherwise the plain capital letter.
 constexpr std::array<std::uint8_t, 0xA7 - 0x81 + 1> accented_capitals = {
@@ -33,13 +29,6 @@ Str<255> extend_right(std::string_view text, char fill, std::uint8_t width) {
 
 Str<255> extend_right_blank(std::string_view text, std::uint8_t width) {
   return extend_right(text, ' ', width);
-}
-
-std::string_view trim_blanks(std::string_view text) {
-  text = text.substr(0, 255);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  return text;
 }
 
 std::uint8_t count_words(std::string_view text, const CharSet& delimiters) {
@@ -70,6 +59,7 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
 
 TextParts split_at_width(std::string_view text, std::uint8_t width) {
   const std::string_view s = text.substr(0, 255);
+  if (s.size() <= width) return {s, s.substr(s.size())};
   const int length = static_cast<int>(s.size());
   // 1-based; NUL outside the text.
   const auto at = [&](int column) {

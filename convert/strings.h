@@ -43,7 +43,13 @@ Str<255> extend_right_blank(std::string_view text, std::uint8_t width);
 
 // The part of the text (of its first 255 characters) without leading and
 // trailing blanks (codes 32 and below).
-std::string_view trim_blanks(std::string_view text);
+constexpr std::string_view trim_blanks(std::string_view text) {
+  const auto is_blank = [](char c) { return static_cast<std::uint8_t>(c) <= 32; };
+  text = text.substr(0, 255);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  return text;
+}
 
 // Words are maximal runs of characters outside the delimiter set; only the
 // first 255 characters of a text are read.
