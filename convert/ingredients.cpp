@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <initializer_list>
 #include <limits>
-#include <string>
 
 namespace convert {
 
@@ -61,29 +61,28 @@ template <int N> void collapse_blanks(Str<N>& text) {
 // The text right-aligned in the quantity column; a text as wide as the
 // column or wider gives its first characters.
 Str<quantity_width> right_aligned(std::string_view text) {
-  if (text.size() >= quantity_width) return Str<quantity_width>(text);
+  const std::size_t shown = std::min<std::size_t>(text.size(), quantity_width);
+  const std::size_t blanks = quantity_width - shown;
   Str<quantity_width> quantity;
   quantity.len = quantity_width;
-  const auto blanks = static_cast<std::ptrdiff_t>(quantity_width - text.size());
-  std::fill_n(quantity.data, blanks, ' ');
-  std::copy(text.begin(), text.end(), quantity.data + blanks);
+  std::memset(quantity.data, ' ', quantity_width);
+  for (std::size_t i = 0; i < shown; ++i) quantity.data[blanks + i] = text[i];
   return quantity;
 }
 
-// text := lead, a space, the measure, a space and the old text.
-void prefix_text(std::string_view lead, std::string_view measure, Str<255>& text) {
-  Str<255> joined = lead;
-  joined += ' ';
-  joined += measure;
-  joined += ' ';
-  joined += text.view();
-  text = joined;
+// The parts one after another, cut to 255 characters (a part may be a view
+// of the string the result is assigned to).
+Str<255> joined(std::initializer_list<std::string_view> parts) {
+  Str<255> text;
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
-// A range or count pattern that applies: it lies before the first letter
-// and starts at the first number.
-bool starts_quantity(int position, int first_letter, int first_number) {
-  return position > 0 && position < first_letter && position == first_number;
+// The column at which a range or count pattern that applies starts: the
+// first number, when it lies before the first letter; -1 (no pattern's
+// column) otherwise.
+int quantity_start(int first_number, int first_letter) {
+  return first_number > 0 && first_number < first_letter ? first_number : -1;
 }
 
 // A word cut or padded with blanks to 14 characters, as the table's names are.
@@ -97,12 +96,44 @@ struct LookupKey {
   std::string_view view() const { return {text, measure_name_width}; }
 };
 
-// The next blank-delimited word of the text from at on; at moves past it.
-std::string_view next_word(std::string_view text, std::size_t& at) {
-  while (at < text.size() && text[at] == ' ') ++at;
-  const std::size_t start = at;
-  while (at < text.size() && text[at] != ' ') ++at;
-  return text.substr(start, at - start);
+// The columns of the line's first 80 characters that hold a blank (bit i
+// for index i), as far as its length.
+ColumnMask blank_columns(const Str<line_width>& text) {
+  ColumnMask blanks = 0;
+#if defined(__SSE2__)
+  for (int at = 0; at < line_width; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + at));
+    blanks |= ColumnMask{static_cast<unsigned>(
+                  _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))))}
+              << at;
+  }
+#else
+  for (int at = 0; at < text.length(); ++at)
+    if (text.data[at] == ' ') blanks |= ColumnMask{1} << at;
+#endif
+  return blanks & ((ColumnMask{1} << text.length()) - 1);
+}
+
+// The first two blank-delimited words of the line from the column on.
+struct Words {
+  std::string_view first, second;
+};
+
+Words first_two_words(const Str<line_width>& text, int column) {
+  const ColumnMask blanks = blank_columns(text);
+  const ColumnMask starts = ~blanks;                                        // or beyond the text
+  const ColumnMask ends = blanks | ~((ColumnMask{1} << text.length()) - 1); // or beyond it
+  // The lowest index in the set from the index on; the sets hold every
+  // index beyond the text.
+  const auto next = [](ColumnMask set, int from) { return lowest_column(set >> from) - 1 + from; };
+  const int first_start = next(starts, std::max(column, 1) - 1);
+  const int first_end = next(ends, first_start);
+  const int second_start = next(starts, first_end);
+  const int second_end = next(ends, second_start);
+  const auto word = [&](int start, int end) {
+    return std::string_view(text.data + start, static_cast<std::size_t>(end - start));
+  };
+  return {word(first_start, first_end), word(second_start, second_end)};
 }
 
 struct Lookup {
@@ -111,17 +142,28 @@ struct Lookup {
   bool second_unit_found = false;
 };
 
+// Whether an indexed name may be the key of the (blank-free) word: such a
+// name starts with the word's first character (a blank for the empty word)
+// and has its first blank where the key has it.
+bool may_be_name(const MeasureTable& table, std::string_view word) {
+  const auto first = static_cast<std::uint8_t>(word.empty() ? ' ' : word.front());
+  const std::size_t first_blank = std::min<std::size_t>(word.size(), measure_name_width);
+  return (table.first_blanks[first] >> first_blank) & 1u;
+}
+
+const MeasureEntry* find_word(const MeasureTable& table, std::string_view word) {
+  return may_be_name(table, word) ? find_measure(table, LookupKey(word).view()) : nullptr;
+}
+
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
-  const std::string_view words = copy(line.upper_line, patterns.first_letter, 255);
-  std::size_t at = 0;
-  const LookupKey first(next_word(words, at)), second(next_word(words, at));
+  const Words words = first_two_words(line.upper_line, patterns.first_letter);
   Lookup found;
-  if (const MeasureEntry* entry = find_measure(table, first.view())) {
+  if (const MeasureEntry* entry = find_word(table, words.first)) {
     found.unit_found = true;
     found.measure = entry->code;
   }
-  found.second_unit_found = find_measure(table, second.view()) != nullptr;
+  found.second_unit_found = find_word(table, words.second) != nullptr;
   return found;
 }
 
@@ -154,27 +196,44 @@ struct CountPatterns {
   int q1 = 0, p101 = 0, p1010161 = 0, p1013161 = 0, p1011 = 0, p103011 = 0;
 };
 
-CountPatterns find_count_patterns(std::string_view quantity_sign, const LinePatterns& p) {
+// Columns of the quantity in a text column-aligned with raw_line: from the
+// first digit to the blank before the first letter, at most 15.
+std::string_view quantity_columns(std::string_view text, const LinePatterns& patterns) {
+  return copy(text, patterns.first_digit, patterns.space_before_letter - patterns.first_digit)
+      .substr(0, 15);
+}
+
+// The quantity's signature: the signature's quantity columns less those of
+// the blanks that collapse_blanks deletes from the quantity text.
+Str<15> quantity_signature(const LineWork& line, const LinePatterns& patterns) {
+  const std::string_view text = quantity_columns(line.raw_line, patterns);
+  const std::string_view signature = quantity_columns(line.signature, patterns);
+  Str<15> kept;
+  for (std::size_t i = 0; i < signature.size(); ++i)
+    if (i + 1 >= text.size() || text[i] != ' ' || text[i + 1] != ' ') kept += signature[i];
+  return kept;
+}
+
+CountPatterns find_count_patterns(const LineWork& line, const LinePatterns& p) {
   const bool range_seen = p.pos_132 || p.pos_131610 || p.pos_1310 || p.pos_161310 ||
                           p.pos_16131610 || p.pos_16103010 || p.pos_1610301610;
   if (range_seen) return {};
-  return {pos("1", quantity_sign),       pos("101", quantity_sign),  pos("1010161", quantity_sign),
-          pos("1013161", quantity_sign), pos("1011", quantity_sign), pos("103011", quantity_sign)};
+  const Str<15> sign = quantity_signature(line, p);
+  return {pos("1", sign),       pos("101", sign),  pos("1010161", sign),
+          pos("1013161", sign), pos("1011", sign), pos("103011", sign)};
 }
 
 bool is_range(const LinePatterns& p, bool second_unit_found) {
-  const auto starts = [&](int position) {
-    return starts_quantity(position, p.first_letter, p.first_digit);
-  };
-  return starts(p.pos_1310) || starts(p.pos_161310) || starts(p.pos_16131610) ||
-         starts(p.pos_16103010) || starts(p.pos_1610301610) ||
-         (starts(p.pos_103010) && !second_unit_found);
+  const int start = quantity_start(p.first_digit, p.first_letter);
+  return p.pos_1310 == start || p.pos_161310 == start || p.pos_16131610 == start ||
+         p.pos_16103010 == start || p.pos_1610301610 == start ||
+         (p.pos_103010 == start && !second_unit_found);
 }
 
 bool is_count_and_size(const CountPatterns& c, int first_letter) {
-  const auto starts = [&](int position) { return starts_quantity(position, first_letter, c.q1); };
-  return starts(c.p101) || starts(c.p1010161) || starts(c.p1011) || starts(c.p103011) ||
-         starts(c.p1013161);
+  const int start = quantity_start(c.q1, first_letter);
+  return c.p101 == start || c.p1010161 == start || c.p1011 == start || c.p103011 == start ||
+         c.p1013161 == start;
 }
 
 } // namespace
@@ -184,8 +243,12 @@ void add_measure(MeasureTable& table, std::string_view name, std::string_view co
   MeasureEntry& entry = table.entries[table.measure_count++];
   entry.name = name;
   entry.code = code;
-  if (entry.name.length() == measure_name_width)
-    table.index[find_slot(table, entry.name)] = static_cast<std::uint8_t>(table.measure_count);
+  if (entry.name.length() != measure_name_width) return;
+  table.index[find_slot(table, entry.name)] = static_cast<std::uint8_t>(table.measure_count);
+  const std::size_t first_blank =
+      std::min<std::size_t>(entry.name.view().find(' '), measure_name_width);
+  table.first_blanks[static_cast<std::uint8_t>(entry.name.data[0])] |=
+      static_cast<std::uint16_t>(1u << first_blank);
 }
 
 const MeasureEntry* find_measure(const MeasureTable& table, std::string_view key) {
@@ -228,16 +291,25 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
 
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
                          std::int32_t recipe_number) {
+  if (text.size() <= ingredient_text_width) {
+    row.text = text; // it fits
+    return;
+  }
   TextParts parts = split_at_width(text, ingredient_text_width);
   row.text = parts.head;
-  Str<255> continued; // parts then views of it
-  while (!parts.tail.empty()) {
+  // Each continuation row's text is "-" and the tail before it, which fits
+  // the 255 characters: the "-" goes in place before the tail.
+  Str<255> continued = "-";
+  continued += parts.tail;
+  std::string_view rest = continued;
+  for (;;) {
     IngredientEntry& continuation = add_ingredient_row(recipe, recipe_number);
-    Str<255> next = "-";
-    next += parts.tail;
-    continued = next;
-    parts = split_at_width(continued, ingredient_text_width);
+    parts = split_at_width(rest, ingredient_text_width);
     continuation.text = parts.head;
+    if (parts.tail.empty()) return;
+    const auto dash = parts.tail.data() - continued.data - 1; // within the head just taken
+    continued.data[dash] = '-';
+    rest = {continued.data + dash, parts.tail.size() + 1};
   }
 }
 
@@ -248,18 +320,12 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   IngredientEntry& row = add_ingredient_row(recipe, recipe_number);
 
   // The quantity: from the first digit to the blank before the first letter.
-  const int quantity_columns = patterns.space_before_letter - patterns.first_digit;
-  Str<15> quantity_text = copy(line.raw_line, patterns.first_digit, quantity_columns);
-  Str<15> quantity_sign = copy(line.signature, patterns.first_digit, quantity_columns);
-  for (int at = pos("  ", quantity_text); at > 0; at = pos("  ", quantity_text)) {
-    del(quantity_text, at, 1);
-    del(quantity_sign, at, 1);
-  }
+  Str<15> quantity_text = quantity_columns(line.raw_line, patterns);
+  collapse_blanks(quantity_text);
   const std::string_view trimmed_quantity = trim_blanks(quantity_text);
   if (trimmed_quantity.size() > quantity_width)
     recipe.long_quantity_width = static_cast<std::int16_t>(trimmed_quantity.size());
   row.quantity = right_aligned(trimmed_quantity);
-  const CountPatterns count = find_count_patterns(quantity_sign, patterns);
 
   const Lookup lookup = look_up_measure(line, patterns, table);
   row.measure = lookup.measure;
@@ -293,13 +359,14 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
       cut = 3;
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
-    prefix_text("To " + std::string(upper_bound), row.measure, text);
+    text = joined({"To ", upper_bound, " ", row.measure, " ", text});
     row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
   }
 
-  if (lookup.second_unit_found && is_count_and_size(count, patterns.first_letter)) {
-    const Str<255> whole = trim_blanks(row.quantity);
-    prefix_text(copy(whole, 2, whole.length()), row.measure, text);
+  if (lookup.second_unit_found &&
+      is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
+    const std::string_view whole = trim_blanks(row.quantity);
+    text = joined({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " ", text});
     row.quantity = right_aligned(copy(whole, 1, 1));
     row.measure = blank_measure;
   }

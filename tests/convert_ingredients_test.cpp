@@ -117,6 +117,15 @@ TEST(ParseIngredientLine, MatchesTableNamesExactlyAtFourteenColumns) {
        "1 cup milk", "      1 pt milk"},
       {"a T entry takes the lower-case t", table_of({{"T             ", "tb"}}), "1 t salt",
        "      1 tb salt"},
+      {"a name with a blank inside is no word", table_of({{"FL OZ         ", "fo"}}),
+       "1 fl oz milk", "      1    fl oz milk"},
+      // The measure word ends the line: it is its text as well.
+      {"a blank name is the missing word after the last",
+       table_of({{"OZ            ", "oz"}, {"              ", "xx"}}), "2 16 oz",
+       "      2    16 oz 16 oz"},
+      {"without it, there is no count and size",
+       table_of({{"OZ            ", "oz"}, {"             X", "xx"}}), "2 16 oz",
+       "   2 16 oz 16 oz"},
   };
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line, c.table)), Lines{c.row}) << c.what;
 }
