@@ -7,6 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LARDER_VECTOR_WALK 1
+#include <immintrin.h>
+#else
+#define LARDER_VECTOR_WALK 0
+#endif
 #include <array>
 #include <string_view>
 
@@ -232,17 +238,9 @@ const auto walk_table = table_of_codes([](char c) {
          std::uint64_t{static_cast<std::uint8_t>(class_of(c))} << class_shift;
 });
 
-} // namespace
-
-const Str<80>& blank_signature() {
-  static const Str<80> blanks = repeated<80>(' ', line_width);
-  return blanks;
-}
-
-void take_line(LineWork& line) {
-  if (line.raw_line == blank_signature()) line.raw_line = ""; // 80 blanks
-  const int length = line.raw_line.length();
-  line.line_length = static_cast<std::int16_t>(length);
+// Out of line, so that the vector walk's caller needs no frame for it.
+[[gnu::noinline]] void walk_by_bytes(LineWork& line) {
+  const int length = line.line_length;
   line.upper_line = blank_signature();
   line.signature = blank_signature();
   std::uint64_t codes = marker_chars(" ");
@@ -254,6 +252,229 @@ void take_line(LineWork& line) {
   }
   line.upper_chars = codes & marker_bits;
   take_class_columns(line);
+}
+
+#if LARDER_VECTOR_WALK
+// The walk 32 columns at a time, in three steps over the 80 columns: at 0,
+// 32 and 48 (the last step repeats columns 49 to 64, to stay inside the
+// line's buffer). The class codes come from lookups of 16 codes (pshufb)
+// for 20h to 3Fh, from a range test for the letters and from one compare
+// for '~'; every other code is class_other. The upper case is the letter
+// with bit 5 cleared, or a lookup for 80h to AFh; every other code is its
+// own upper case. The tests check every code against the byte walk.
+
+constexpr int step_columns = 32;
+constexpr int step_starts[] = {0, 32, 48};
+
+// Sixteen bytes of a lookup, once for each 128-bit lane.
+using LookupRow = std::array<std::uint8_t, step_columns>;
+
+// A lookup row of f for the codes first to first + 15 (first a multiple of 16).
+template <typename F> LookupRow lookup_row(int first, F f) {
+  LookupRow row{};
+  for (int i = 0; i < step_columns; ++i)
+    row[i] = static_cast<std::uint8_t>(f(static_cast<char>(first + i % 16)));
+  return row;
+}
+
+// The class codes are looked up as code ^ class_other, so that 0 (no
+// lookup applied) stands for class_other.
+constexpr std::uint8_t other_flipped(char code) {
+  return static_cast<std::uint8_t>(code ^ class_other);
+}
+LookupRow class_row(int first) {
+  return lookup_row(first, [](char c) { return other_flipped(class_of(c)); });
+}
+const LookupRow class_rows[] = {class_row(0x20), class_row(0x30)};
+// The upper case of 80h to AFh as the bits that change.
+LookupRow upper_row(int first) {
+  return lookup_row(first, [](char c) { return upcase_char(c) ^ c; });
+}
+const LookupRow upper_rows[] = {upper_row(0x80), upper_row(0x90), upper_row(0xA0)};
+
+// The marker characters' bit numbers in upper_chars (see marker_chars).
+constexpr int marker_dash = 26;
+constexpr int marker_colon = 27;
+static_assert(marker_chars("A") == 1 && marker_chars("Z") == std::uint64_t{1} << 25);
+static_assert(marker_chars("-") == std::uint64_t{1} << marker_dash);
+static_assert(marker_chars(":") == std::uint64_t{1} << marker_colon);
+
+#define VECTOR_WALK __attribute__((target("avx2")))
+#define VECTOR_WALK_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// Vectors of one repeated byte, read from memory (a load, or an operand of
+// the instruction that uses it): GCC 12 builds each from an immediate in
+// three instructions.
+const auto repeated_bytes = table_of_codes([](char c) {
+  std::array<char, step_columns> bytes;
+  bytes.fill(c);
+  return bytes;
+});
+
+VECTOR_WALK_INLINE __m256i bytes_of(int value) {
+  return _mm256_loadu_si256(
+      reinterpret_cast<const __m256i*>(repeated_bytes[static_cast<std::uint8_t>(value)].data()));
+}
+
+// The row's byte for each code from first to first + 15, 0 for any other:
+// outside that range the index gets its top bit set, which pshufb reads as 0.
+VECTOR_WALK_INLINE __m256i look_up(__m256i codes, int first, const LookupRow& row) {
+  const __m256i index = _mm256_adds_epu8(_mm256_xor_si256(codes, bytes_of(first)), bytes_of(0x70));
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.data())),
+                             index);
+}
+
+// Where a <= b, as unsigned bytes.
+VECTOR_WALK_INLINE __m256i at_most(__m256i a, int b) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(a, bytes_of(b)), a);
+}
+
+// The marker bits of eight bit numbers (the low eight bytes); a number of 32
+// or more gives none.
+VECTOR_WALK_INLINE __m256i marker_bits_of(__m128i numbers) {
+  return _mm256_sllv_epi32(_mm256_set1_epi32(1), _mm256_cvtepu8_epi32(numbers));
+}
+
+// The marker bits of sixteen bit numbers.
+VECTOR_WALK_INLINE __m256i marker_bits_of_16(__m128i numbers) {
+  return _mm256_or_si256(marker_bits_of(numbers),
+                         marker_bits_of(_mm_unpackhi_epi64(numbers, numbers)));
+}
+
+// One step: the upper case and signature of the 32 columns from at, stored;
+// the marker bits they add. Gives the signature.
+VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i& markers) {
+  const __m256i blanks = bytes_of(' ');
+  const __m256i first_columns =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.raw_line.data + at));
+  const __m256i in_line = _mm256_cmpgt_epi8(bytes_of(line.line_length - at), first_columns);
+  const __m256i text = _mm256_blendv_epi8(blanks, raw, in_line);
+
+  const __m256i from_a = _mm256_sub_epi8(_mm256_or_si256(text, bytes_of(0x20)), bytes_of('a'));
+  const __m256i letter = at_most(from_a, 'z' - 'a');
+  __m256i upper = _mm256_andnot_si256(_mm256_and_si256(letter, bytes_of(0x20)), text);
+  if (_mm256_movemask_epi8(text) != 0) // codes 80h and up
+    for (int r = 0; r < 3; ++r)
+      upper = _mm256_xor_si256(upper, look_up(text, 0x80 + 16 * r, upper_rows[r]));
+
+  __m256i flipped =
+      _mm256_or_si256(look_up(text, 0x20, class_rows[0]), look_up(text, 0x30, class_rows[1]));
+  flipped =
+      _mm256_or_si256(flipped, _mm256_and_si256(letter, bytes_of(other_flipped(class_letter))));
+  flipped = _mm256_or_si256(flipped, _mm256_and_si256(_mm256_cmpeq_epi8(text, bytes_of('~')),
+                                                      bytes_of(other_flipped(class_dash))));
+  const __m256i signature =
+      _mm256_blendv_epi8(blanks, _mm256_xor_si256(flipped, bytes_of(class_other)), in_line);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.upper_line.data + at), upper);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.signature.data + at), signature);
+
+  // Bit numbers of the marker characters: A to Z from 0, then '-' and ':';
+  // 255 for the rest. The blank is in upper_chars always.
+  const __m256i from_upper_a = _mm256_sub_epi8(upper, bytes_of('A'));
+  __m256i numbers = _mm256_or_si256(from_upper_a, ~at_most(from_upper_a, 'Z' - 'A'));
+  numbers =
+      _mm256_blendv_epi8(numbers, bytes_of(marker_dash), _mm256_cmpeq_epi8(upper, bytes_of('-')));
+  numbers =
+      _mm256_blendv_epi8(numbers, bytes_of(marker_colon), _mm256_cmpeq_epi8(upper, bytes_of(':')));
+  if (at < step_starts[2]) // the last step's first half repeats the step before
+    markers = _mm256_or_si256(markers, marker_bits_of_16(_mm256_castsi256_si128(numbers)));
+  markers = _mm256_or_si256(markers, marker_bits_of_16(_mm256_extracti128_si256(numbers, 1)));
+  return signature;
+}
+
+// The columns of a class code in the signature's steps.
+VECTOR_WALK_INLINE std::uint32_t columns_in_step(__m256i signature, char code) {
+  return static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(signature, bytes_of(code))));
+}
+
+// The walk in the steps that reach the line's end; the columns of the other
+// steps are blanks.
+template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line) {
+  for (int step = steps; step < 3; ++step) {
+    const int at = step == 2 ? 64 : step_starts[step];
+    const __m256i blanks = bytes_of(' ');
+    if (step == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line.upper_line.data + at),
+                       _mm256_castsi256_si128(blanks));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line.signature.data + at),
+                       _mm256_castsi256_si128(blanks));
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.upper_line.data + at), blanks);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.signature.data + at), blanks);
+    }
+  }
+  __m256i markers = _mm256_setzero_si256();
+  const __m256i first = walk_step(line, step_starts[0], markers);
+  const __m256i second = steps > 1 ? walk_step(line, step_starts[1], markers) : first;
+  const __m256i third = steps > 2 ? walk_step(line, step_starts[2], markers) : first;
+  line.upper_line.len = line_width;
+  line.signature.len = line_width;
+  for (const char code : {class_blank, class_digit, class_point, class_letter, class_dash,
+                          class_slash, class_other}) {
+    std::uint64_t low = columns_in_step(first, code);
+    if (steps > 1) low |= std::uint64_t{columns_in_step(second, code)} << 32;
+    const std::uint64_t high = steps > 2 ? columns_in_step(third, code) >> 16 : 0;
+    line.class_columns[class_index(code)] = ColumnMask{high} << 64 | low;
+  }
+  __m128i folded =
+      _mm_or_si128(_mm256_castsi256_si128(markers), _mm256_extracti128_si256(markers, 1));
+  folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0x4E));
+  folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0xB1));
+  line.upper_chars = static_cast<std::uint32_t>(_mm_cvtsi128_si32(folded)) | marker_chars(" ");
+}
+
+bool has_vector_walk() {
+  return __builtin_cpu_supports("avx2");
+}
+
+VECTOR_WALK void walk_by_vectors(LineWork& line) {
+  if (line.line_length <= step_starts[1])
+    walk_steps<1>(line);
+  else if (line.line_length <= 64)
+    walk_steps<2>(line);
+  else
+    walk_steps<3>(line);
+}
+#endif
+
+} // namespace
+
+const Str<80>& blank_signature() {
+  static const Str<80> blanks = repeated<80>(' ', line_width);
+  return blanks;
+}
+
+bool processor_has(LineWalk walk) {
+#if LARDER_VECTOR_WALK
+  if (walk == LineWalk::vectors) return has_vector_walk();
+#endif
+  return walk == LineWalk::bytes;
+}
+
+void take_line(LineWork& line, LineWalk walk) {
+  if (line.raw_line.length() == line_width && line.raw_line == blank_signature())
+    line.raw_line = ""; // 80 blanks
+  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+#if LARDER_VECTOR_WALK
+  if (walk == LineWalk::vectors) {
+    walk_by_vectors(line);
+    return;
+  }
+#endif
+  walk_by_bytes(line);
+}
+
+void take_line(LineWork& line) {
+#if LARDER_VECTOR_WALK
+  if (has_vector_walk()) {
+    take_line(line, LineWalk::vectors);
+    return;
+  }
+#endif
+  take_line(line, LineWalk::bytes);
 }
 
 void normalise_line(LineWork& line, LinePatterns& patterns) {

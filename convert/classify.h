@@ -73,6 +73,14 @@ constexpr std::uint64_t marker_chars(std::string_view text) {
 // line's end) and its class columns.
 void take_line(LineWork& line);
 
+// The ways of that walk: a byte at a time (any processor), or 32 columns at a
+// time (x86-64 with AVX2). Both give the same LineWork; take_line(line) takes
+// the vectors where the processor has them.
+enum class LineWalk : std::uint8_t { bytes, vectors };
+bool processor_has(LineWalk walk);
+// take_line by the given walk, which the processor must have.
+void take_line(LineWork& line, LineWalk walk);
+
 // An upper-case word or marker, as a template argument: find_upper<"-END">.
 template <std::size_t N> struct UpperWord {
   char text[N - 1];

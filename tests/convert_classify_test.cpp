@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace convert {
@@ -43,6 +44,92 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   EXPECT_EQ(empty.raw_line, "") << "80 blanks are the empty line";
   EXPECT_EQ(empty.line_length, 0);
   EXPECT_EQ(empty.signature.str(), std::string(80, ' '));
+}
+
+// Both walks of take_line give the same LineWork, whatever the line holds
+// and whatever the buffers held before.
+class LineWalks : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!processor_has(LineWalk::vectors)) GTEST_SKIP() << "this processor has no AVX2";
+  }
+
+  // The line, read into a LineWork that held another line, whose buffer
+  // beyond the line's end holds the given byte.
+  static LineWork taken(std::string_view text, char beyond, LineWalk walk) {
+    LineWork line;
+    line.raw_line = std::string(80, '~');
+    take_line(line, walk);
+    std::fill_n(line.raw_line.data, 80, beyond);
+    line.raw_line = text;
+    take_line(line, walk);
+    return line;
+  }
+
+  static void expect_same_walk(std::string_view text, char beyond = '\xff') {
+    const LineWork bytes = taken(text, beyond, LineWalk::bytes);
+    const LineWork vectors = taken(text, beyond, LineWalk::vectors);
+    EXPECT_EQ(vectors.raw_line, bytes.raw_line);
+    EXPECT_EQ(vectors.line_length, bytes.line_length);
+    EXPECT_EQ(vectors.upper_line, bytes.upper_line);
+    EXPECT_EQ(vectors.signature, bytes.signature);
+    EXPECT_EQ(vectors.upper_chars, bytes.upper_chars);
+    for (int code = 0; code < 8; ++code)
+      EXPECT_TRUE(vectors.class_columns[code] == bytes.class_columns[code]) << "class " << code;
+    // upper_chars holds the marker characters of the line's upper case and
+    // the blank.
+    EXPECT_EQ(bytes.upper_chars,
+              marker_chars(bytes.upper_line.view().substr(0, bytes.raw_line.length())) |
+                  marker_chars(" "));
+  }
+};
+
+TEST_F(LineWalks, AgreeOnLines) {
+  const std::string lines[] = {
+      "",
+      "2 c flour",
+      "-Begin Recipe Export-",
+      "Title: Sunday Lasagna",
+      "   Keywords: Holiday, Pies",
+      "1/2-1 pound all purpose flour, sifted, plus more for the pan if needed",
+      "1 - 1 1/2 Tbsp. butter",
+      "---------- SAUCE ----------",
+      "DIRECTIONS:",
+      "\x83pple pi\x82 m\x83kes 4 servings \xa4\xa5 \x80\x9a\xa7\xa8\xaf\xb0\xff",
+      "a\tb\x01\x1a\x7f~[]{}@`_^\\|",
+      std::string(31, 'x'),
+      std::string(32, 'x'),
+      std::string(33, 'x') + "-",
+      std::string(64, '1') + "Z",
+      std::string(64, '/'),
+      std::string(79, ' ') + "x",
+      std::string(80, ' '),
+      std::string(79, ' '),
+      std::string(80, 'q'),
+      std::string("2\0c flour", 9),
+  };
+  for (const std::string& text : lines) {
+    SCOPED_TRACE("'" + text + "'");
+    for (const char beyond : {'\xff', ' ', 'A', '1', '\x84'}) expect_same_walk(text, beyond);
+  }
+}
+
+// Every code, at every column of a line and beyond it, in lines that end in
+// each of the three steps of the vector walk.
+TEST_F(LineWalks, AgreeOnEveryCode) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    SCOPED_TRACE("code " + std::to_string(code));
+    for (const int length : {1, 17, 32, 33, 48, 49, 64, 65, 79, 80}) {
+      expect_same_walk(std::string(static_cast<std::size_t>(length), c), c);
+      for (int column = 0; column < length; ++column) {
+        std::string text = "1-2 Tbsp: m" + std::string(80, 'a');
+        text.resize(static_cast<std::size_t>(length));
+        text[static_cast<std::size_t>(column)] = c;
+        expect_same_walk(text, c);
+      }
+    }
+  }
 }
 
 struct Shape {
