@@ -3,6 +3,7 @@
 #include "convert/diagnostics.h"
 #include "convert/ingredients.h"
 #include "convert/strings.h"
+#include "convert/word_search.h"
 
 #include <algorithm>
 
@@ -15,10 +16,20 @@ namespace {
 constexpr CharSet heading_delimiters{" %*+-:<=>"};
 constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
-// upper_text is the line's upper_text() as it was read.
-template <UpperWord word>
+// upper_text is the line's upper_text() as it was read. The word is found
+// through its letter at index anchor (a rare one).
+template <UpperWord word, std::size_t anchor>
 bool is_heading(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
-  return find_upper<word>(line, upper_text) > 0 && count_words(upper_text, delimiters) == 1;
+  return find_upper_through<word, anchor>(line, upper_text) > 0 &&
+         count_words(upper_text, delimiters) == 1;
+}
+
+// The headings, each with the index of its rarest letter.
+bool is_directions(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
+  return is_heading<"DIRECTIONS", 4>(line, upper_text, delimiters); // C
+}
+bool is_ingredients(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
+  return is_heading<"INGREDIENTS", 2>(line, upper_text, delimiters); // G
 }
 
 // Pending line numbers rise, and none is above the last stored line: that one
@@ -31,15 +42,15 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 } // namespace
 
 bool is_directions_heading(const LineWork& line) {
-  return is_heading<"DIRECTIONS">(line, line.upper_text(), heading_delimiters);
+  return is_directions(line, line.upper_text(), heading_delimiters);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
-  return recipe.pending_count > 0 && recipe.ingredient_count > 0 &&
-         trim_blanks(line.upper_text()).size() >= 60 && recipe.prev_length < 32 &&
+  return recipe.pending_count > 0 && recipe.ingredient_count > 0 && recipe.prev_length < 32 &&
          recipe.prev_letter_column > 4 &&
          (recipe.prev_letter_column == recipe.unit_column ||
-          recipe.prev_letter_column == recipe.name_column);
+          recipe.prev_letter_column == recipe.name_column) &&
+         trim_blanks(line.upper_text()).size() >= 60;
 }
 
 void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
@@ -86,11 +97,11 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   recipe.as_direction = false;
 
   if (recipe.ingredient_count > 0 && line.line_length >= 60) recipe.ingredients_closed = true;
-  if (recipe.ingredient_count > 0 && is_heading<"DIRECTIONS">(line, upper_text, storage_delimiters))
+  if (recipe.ingredient_count > 0 && is_directions(line, upper_text, storage_delimiters))
     recipe.ingredients_closed = true;
 
   const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
-                                 is_heading<"INGREDIENTS">(line, upper_text, storage_delimiters);
+                                 is_ingredients(line, upper_text, storage_delimiters);
   if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
       !recipe.ingredients_closed && recipe.pending_count < max_pending &&
       !last_line_is_pending(recipe))

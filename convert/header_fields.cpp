@@ -1,6 +1,7 @@
 #include "convert/header_fields.h"
 
 #include "convert/strings.h"
+#include "convert/word_search.h"
 
 namespace convert {
 
@@ -27,11 +28,14 @@ void take_categories(const LineWork& line, int keywords_column, Str<80>& categor
 
 void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
   if (servings_found) return;
+  // The words are found through their rarest letters, V and K.
+  const std::string_view text = line.upper_text();
   int start = 0;
   // A one-digit number just before the word is found as well as one after it.
-  if (const int ps = find_upper<"SERVINGS">(line); ps > 0) start = ps > 2 ? ps - 2 : ps;
-  if (const int pm = find_upper<"MAKES ">(line); pm > 0) start = pm + 6;
-  if (const int pv = find_upper<"SERVES ">(line); pv > 0) start = pv + 7;
+  if (const int ps = find_upper_through<"SERVINGS", 3>(line, text); ps > 0)
+    start = ps > 2 ? ps - 2 : ps;
+  if (const int pm = find_upper_through<"MAKES ", 2>(line, text); pm > 0) start = pm + 6;
+  if (const int pv = find_upper_through<"SERVES ", 3>(line, text); pv > 0) start = pv + 7;
   if (start == 0) return;
   for (int i = start; i <= line.line_length; ++i) {
     if (line.signature.at(i) != class_digit) continue;

@@ -4,6 +4,7 @@
 #include "convert/directions.h"
 #include "convert/double_column.h"
 #include "convert/strings.h"
+#include "convert/word_search.h"
 
 #include <algorithm>
 #include <bit>
@@ -96,42 +97,25 @@ struct LookupKey {
   std::string_view view() const { return {text, measure_name_width}; }
 };
 
-// The columns of the line's first 80 characters that hold a blank (bit i
-// for index i), as far as its length.
-ColumnMask blank_columns(const Str<line_width>& text) {
-  ColumnMask blanks = 0;
-#if defined(__SSE2__)
-  for (int at = 0; at < line_width; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + at));
-    blanks |= ColumnMask{static_cast<unsigned>(
-                  _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))))}
-              << at;
-  }
-#else
-  for (int at = 0; at < text.length(); ++at)
-    if (text.data[at] == ' ') blanks |= ColumnMask{1} << at;
-#endif
-  return blanks & ((ColumnMask{1} << text.length()) - 1);
-}
-
-// The first two blank-delimited words of the line from the column on.
+// The first two blank-delimited words of the upper-case line from the
+// column on (as far as a word can reach: the rest of the line is blank).
 struct Words {
   std::string_view first, second;
 };
 
-Words first_two_words(const Str<line_width>& text, int column) {
-  const ColumnMask blanks = blank_columns(text);
-  const ColumnMask starts = ~blanks;                                        // or beyond the text
-  const ColumnMask ends = blanks | ~((ColumnMask{1} << text.length()) - 1); // or beyond it
-  // The lowest index in the set from the index on; the sets hold every
-  // index beyond the text.
+Words first_two_words(const LineWork& line, int column) {
+  const std::string_view text = line.upper_text();
+  const ColumnMask blanks = columns_holding(' ', line.upper_line, text.size());
+  const ColumnMask beyond = ~((ColumnMask{1} << text.size()) - 1);
+  const ColumnMask starts = ~blanks, ends = blanks | beyond; // both hold every index beyond
+  // The lowest index of the set from the index on.
   const auto next = [](ColumnMask set, int from) { return lowest_column(set >> from) - 1 + from; };
   const int first_start = next(starts, std::max(column, 1) - 1);
   const int first_end = next(ends, first_start);
   const int second_start = next(starts, first_end);
   const int second_end = next(ends, second_start);
   const auto word = [&](int start, int end) {
-    return std::string_view(text.data + start, static_cast<std::size_t>(end - start));
+    return std::string_view(line.upper_line.data + start, static_cast<std::size_t>(end - start));
   };
   return {word(first_start, first_end), word(second_start, second_end)};
 }
@@ -157,7 +141,7 @@ const MeasureEntry* find_word(const MeasureTable& table, std::string_view word) 
 
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
-  const Words words = first_two_words(line.upper_line, patterns.first_letter);
+  const Words words = first_two_words(line, patterns.first_letter);
   Lookup found;
   if (const MeasureEntry* entry = find_word(table, words.first)) {
     found.unit_found = true;

@@ -1,0 +1,38 @@
+// Finding a word in the upper-case line through the columns of one of its
+// letters: one pass over the line gives every place the word can start at,
+// and only those are compared. A rare letter leaves few of them.
+#pragma once
+
+#include "convert/classify.h"
+#include "platform/short_string.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace convert {
+
+// The columns among the first count characters of the text (as far as its
+// length) that hold c.
+ColumnMask columns_holding(char c, const Str<line_width>& text, std::size_t count);
+
+// As find_upper<word>(line, upper_text), which upper_text must be a start of
+// line.upper_line for; found through the columns of the word's character at
+// index anchor.
+template <UpperWord word, std::size_t anchor>
+int find_upper_through(const LineWork& line, std::string_view upper_text) {
+  constexpr std::size_t size = word.view().size();
+  static_assert(anchor < size);
+  if ((line.upper_chars & word.chars) != word.chars) return 0;
+  ColumnMask anchors = columns_holding(word.text[anchor], line.upper_line, upper_text.size());
+  anchors &= ~((ColumnMask{1} << anchor) - 1); // the word starts in the line
+  for (; anchors != 0; anchors &= anchors - 1) {
+    const std::size_t start = static_cast<std::size_t>(lowest_column(anchors)) - 1 - anchor;
+    if (start + size > upper_text.size()) return 0; // and so do later ones
+    if (std::memcmp(upper_text.data() + start, word.text, size) == 0)
+      return static_cast<int>(start) + 1;
+  }
+  return 0;
+}
+
+} // namespace convert
