@@ -46,8 +46,8 @@ void blank_column(LineWork& line, int column) {
 }
 
 // "2c flour" -> "2 c flour": a blank is inserted before the glued unit.
-template <ClassPattern pattern> void separate_glued_unit(LineWork& line) {
-  const int p = find_pattern<pattern>(line);
+template <ClassPattern pattern, typename Word> void separate_glued_unit(LineWork& line) {
+  const int p = find_pattern<pattern, Word>(line);
   if (p == 0) return;
   insert(" ", line.raw_line, p + 1);
   insert(" ", line.upper_line, p + 1);
@@ -84,8 +84,8 @@ constexpr RangeRow range_rows[] = {
     {&LinePatterns::pos_1610301610, true, 4, last_three_columns},
 };
 
-template <ClassPattern pattern> std::int16_t find(const LineWork& line) {
-  return static_cast<std::int16_t>(find_pattern<pattern>(line));
+template <ClassPattern pattern, typename Word> std::int16_t find(const LineWork& line) {
+  return static_cast<std::int16_t>(find_pattern<pattern, Word>(line));
 }
 
 // The class columns of the signature, read 16 columns at a time up to the
@@ -129,9 +129,9 @@ template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) 
   }
 }
 
-void mark_points(LineWork& line, LinePatterns& patterns) {
-  const int p1 = find<"1">(line);
-  const int p151 = find<"151">(line);
+template <typename Word> void mark_points(LineWork& line, LinePatterns& patterns) {
+  const int p1 = find<"1", Word>(line);
+  const int p151 = find<"151", Word>(line);
   // Every point becomes a letter (all points lie within the line).
   ColumnMask& points = line.class_columns[class_index(class_point)];
   for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
@@ -147,21 +147,21 @@ bool may_hold_range(const LineWork& line) {
   return line.columns_of(class_digit) != 0 && line.columns_of(class_dash) != 0;
 }
 
-void record_positions(const LineWork& line, LinePatterns& patterns) {
-  patterns.first_word_end = find<"20">(line);
-  patterns.first_letter = find<"2">(line);
-  patterns.pos_3333333333 = find<"3333333333">(line);
+template <typename Word> void record_positions(const LineWork& line, LinePatterns& patterns) {
+  patterns.first_word_end = find<"20", Word>(line);
+  patterns.first_letter = find<"2", Word>(line);
+  patterns.pos_3333333333 = find<"3333333333", Word>(line);
   if (!may_hold_range(line)) return;
-  patterns.pos_10302 = find<"10302">(line);
-  patterns.pos_132 = find<"132">(line);
-  patterns.pos_131610 = find<"131610">(line);
-  patterns.pos_1310 = find<"1310">(line);
-  patterns.pos_103010 = find<"103010">(line);
-  patterns.pos_161310 = find<"161310">(line);
-  patterns.pos_16131610 = find<"16131610">(line);
-  patterns.pos_16103010 = find<"16103010">(line);
-  patterns.pos_1610301610 = find<"1610301610">(line);
-  patterns.pos_1030101610 = find<"1030101610">(line);
+  patterns.pos_10302 = find<"10302", Word>(line);
+  patterns.pos_132 = find<"132", Word>(line);
+  patterns.pos_131610 = find<"131610", Word>(line);
+  patterns.pos_1310 = find<"1310", Word>(line);
+  patterns.pos_103010 = find<"103010", Word>(line);
+  patterns.pos_161310 = find<"161310", Word>(line);
+  patterns.pos_16131610 = find<"16131610", Word>(line);
+  patterns.pos_16103010 = find<"16103010", Word>(line);
+  patterns.pos_1610301610 = find<"1610301610", Word>(line);
+  patterns.pos_1030101610 = find<"1030101610", Word>(line);
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
@@ -177,11 +177,10 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
   }
 }
 
-// "---------- SAUCE ----------" -> "*SAUCE*". The signature and the recorded
-// positions keep the columns of the line before the rewrite.
-void mark_separator(LineWork& line, const LinePatterns& patterns) {
-  const int p = patterns.pos_3333333333;
-  if (p == 0) return;
+// "---------- SAUCE ----------" -> "*SAUCE*", at the separator run p. The
+// signature and the recorded positions keep the columns of the line before
+// the rewrite.
+void mark_separator(LineWork& line, int p) {
   const ColumnMask from_p = ~(column_bit(p) - 1);
   for_each_column(line.class_columns[class_index(class_dash)] & from_p,
                   [&](int column) { blank_column(line, column); });
@@ -477,15 +476,29 @@ void take_line(LineWork& line) {
   take_line(line, LineWalk::bytes);
 }
 
-void normalise_line(LineWork& line, LinePatterns& patterns) {
+namespace {
+
+// normalise_line with the patterns found in class columns read as Word.
+template <typename Word> void normalise_in(LineWork& line, LinePatterns& patterns) {
   patterns = LinePatterns{};
-  separate_glued_unit<"120">(line);
-  separate_glued_unit<"1220">(line);
-  mark_points(line, patterns);
-  record_positions(line, patterns);
+  separate_glued_unit<"120", Word>(line);
+  separate_glued_unit<"1220", Word>(line);
+  mark_points<Word>(line, patterns);
+  record_positions<Word>(line, patterns);
   if (may_hold_range(line)) split_ranges(line, patterns);
-  mark_separator(line, patterns);
-  patterns.space_before_letter = find<"02">(line);
+  if (patterns.pos_3333333333 != 0) mark_separator(line, patterns.pos_3333333333);
+  patterns.space_before_letter = find<"02", Word>(line);
+}
+
+} // namespace
+
+void normalise_line(LineWork& line, LinePatterns& patterns) {
+  // The two glued units add a column each at most: a line of 62 columns
+  // stays within the 64 of a word.
+  if (line.line_length <= 62)
+    normalise_in<std::uint64_t>(line, patterns);
+  else
+    normalise_in<ColumnMask>(line, patterns);
 }
 
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {

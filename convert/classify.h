@@ -108,6 +108,9 @@ constexpr int lowest_column(ColumnMask columns) {
   return low != 0 ? std::countr_zero(low) + 1
                   : std::countr_zero(static_cast<std::uint64_t>(columns >> 64)) + 65;
 }
+constexpr int lowest_column(std::uint64_t columns) {
+  return std::countr_zero(columns) + 1;
+}
 
 // A pattern of class codes, as a template argument: find_pattern<"120">.
 template <std::size_t N> struct ClassPattern {
@@ -119,11 +122,14 @@ template <std::size_t N> struct ClassPattern {
 };
 
 // The 1-based column of the first occurrence of the pattern in the
-// signature, 0 when there is none; read from the class columns.
-template <ClassPattern pattern> constexpr int find_pattern(const LineWork& line) {
-  ColumnMask starts = all_columns;
+// signature, 0 when there is none; read from the class columns. With Word
+// std::uint64_t only columns 1 to 64 are read, which is the same on a line
+// of at most 64 columns, and quicker.
+template <ClassPattern pattern, typename Word = ColumnMask>
+constexpr int find_pattern(const LineWork& line) {
+  Word starts = ~Word{0};
   for (std::size_t i = 0; i < pattern.size; ++i) {
-    starts &= line.class_columns[pattern.codes[i] - '0'] >> i;
+    starts &= static_cast<Word>(line.class_columns[pattern.codes[i] - '0']) >> i;
     if (starts == 0) return 0;
   }
   return lowest_column(starts);

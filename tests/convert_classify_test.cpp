@@ -226,6 +226,12 @@ TEST(NormaliseLine, RecordsPatternPositions) {
   normalised("2 c flour 1-2 ", patterns);
   EXPECT_EQ(patterns.pos_1310, 11);
   EXPECT_EQ(patterns.range_cut, 0);
+
+  // Patterns that end past column 64 once the glued units are separated.
+  normalised(std::string(60, '1') + " 2c ", patterns);
+  EXPECT_EQ(patterns.first_word_end, 64);
+  normalised("2c 3tb " + std::string(52, '1') + "2-3 ", patterns);
+  EXPECT_EQ(patterns.pos_1310, 62);
 }
 
 TEST(NormaliseLine, AnInsertionPushesTheLastColumnOut) {
@@ -266,6 +272,16 @@ TEST(ApplyDashFix, BlanksTheDashInRawLineOnly) {
   }
 }
 
+// A pattern's search of all 80 columns and of the first 64 only (for lines
+// of at most 64).
+struct PatternSearches {
+  std::string_view codes;
+  int (*find)(const LineWork&), (*find_in_64)(const LineWork&);
+};
+template <ClassPattern pattern>
+constexpr PatternSearches searches = {
+    {pattern.codes, pattern.size}, &find_pattern<pattern>, &find_pattern<pattern, std::uint64_t>};
+
 // The class columns follow the signature through every rewrite: a pattern
 // read from them is where a plain search of the signature finds it.
 TEST(FindPattern, AgreesWithASearchOfTheSignature) {
@@ -284,34 +300,20 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
       "1c" + std::string(78, 'x'),
       std::string(80, '-'),
       "",
+      // 62 columns and two glued units: 64 after normalise_line.
+      std::string(50, 'x') + " 1-2 2c 3tb",
+      std::string(61, 'x') + " 2c",
+      std::string(62, '-') + "1c",
   };
-  const struct {
-    std::string_view codes;
-    int (*find)(const LineWork&);
-  } patterns[] = {
-      {"0", &find_pattern<"0">},
-      {"1", &find_pattern<"1">},
-      {"2", &find_pattern<"2">},
-      {"3", &find_pattern<"3">},
-      {"5", &find_pattern<"5">},
-      {"6", &find_pattern<"6">},
-      {"7", &find_pattern<"7">},
-      {"20", &find_pattern<"20">},
-      {"02", &find_pattern<"02">},
-      {"120", &find_pattern<"120">},
-      {"1220", &find_pattern<"1220">},
-      {"151", &find_pattern<"151">},
-      {"10302", &find_pattern<"10302">},
-      {"132", &find_pattern<"132">},
-      {"131610", &find_pattern<"131610">},
-      {"1310", &find_pattern<"1310">},
-      {"103010", &find_pattern<"103010">},
-      {"16131610", &find_pattern<"16131610">},
-      {"1610301610", &find_pattern<"1610301610">},
-      {"1030101610", &find_pattern<"1030101610">},
-      {"3333333333", &find_pattern<"3333333333">},
-      {"0000000000", &find_pattern<"0000000000">},
-      {"2222222222", &find_pattern<"2222222222">},
+  const PatternSearches patterns[] = {
+      searches<"0">,          searches<"1">,          searches<"2">,
+      searches<"3">,          searches<"5">,          searches<"6">,
+      searches<"7">,          searches<"20">,         searches<"02">,
+      searches<"120">,        searches<"1220">,       searches<"151">,
+      searches<"10302">,      searches<"132">,        searches<"131610">,
+      searches<"1310">,       searches<"103010">,     searches<"16131610">,
+      searches<"1610301610">, searches<"1030101610">, searches<"3333333333">,
+      searches<"0000000000">, searches<"2222222222">,
   };
   for (const std::string& text : lines) {
     SCOPED_TRACE("'" + text + "'");
@@ -321,9 +323,14 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
         LinePatterns recorded;
         normalise_line(line, recorded);
       }
-      for (const auto& pattern : patterns)
-        EXPECT_EQ(pattern.find(line), pos(pattern.codes, line.signature))
-            << pattern.codes << " after " << (stage == 0 ? "take_line" : "normalise_line");
+      for (const auto& pattern : patterns) {
+        const int found = pos(pattern.codes, line.signature);
+        const char* after = stage == 0 ? "take_line" : "normalise_line";
+        EXPECT_EQ(pattern.find(line), found) << pattern.codes << " after " << after;
+        if (line.line_length <= 64) {
+          EXPECT_EQ(pattern.find_in_64(line), found) << pattern.codes << " in 64 after " << after;
+        }
+      }
     }
   }
 }
