@@ -45,19 +45,23 @@ void blank_column(LineWork& line, int column) {
   set_class(line, column, class_blank);
 }
 
-// "2c flour" -> "2 c flour": a blank is inserted before the glued unit.
-template <ClassPattern pattern, typename Word> void separate_glued_unit(LineWork& line) {
-  const int p = find_pattern<pattern, Word>(line);
-  if (p == 0) return;
-  insert(" ", line.raw_line, p + 1);
-  insert(" ", line.upper_line, p + 1);
-  insert(std::string_view(&class_blank, 1), line.signature, p + 1);
-  // The columns from p + 1 on move one to the right; the last one falls off.
-  const ColumnMask kept = column_bit(p + 1) - 1;
+// Inserts a blank into all three strings before the column. Out of line, as
+// few lines need it: the common one sets up no frame for it.
+[[gnu::noinline]] void insert_blank(LineWork& line, int column) {
+  insert(" ", line.raw_line, column);
+  insert(" ", line.upper_line, column);
+  insert(std::string_view(&class_blank, 1), line.signature, column);
+  // The columns from there on move one to the right; the last one falls off.
+  const ColumnMask kept = column_bit(column) - 1;
   for (ColumnMask& columns : line.class_columns)
     columns = ((columns & kept) | ((columns & ~kept) << 1)) & all_columns;
-  line.class_columns[class_index(class_blank)] |= column_bit(p + 1);
+  line.class_columns[class_index(class_blank)] |= column_bit(column);
   line.line_length = static_cast<std::int16_t>(std::min(line.line_length + 1, line_width));
+}
+
+// "2c flour" -> "2 c flour": a blank is inserted before the glued unit.
+template <ClassPattern pattern, typename Word> void separate_glued_unit(LineWork& line) {
+  if (const int p = find_pattern<pattern, Word>(line); p > 0) insert_blank(line, p + 1);
 }
 
 // The rows of the range rewrite, in the order they are applied; their
@@ -181,9 +185,15 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
 // signature and the recorded positions keep the columns of the line before
 // the rewrite.
 void mark_separator(LineWork& line, int p) {
-  const ColumnMask from_p = ~(column_bit(p) - 1);
-  for_each_column(line.class_columns[class_index(class_dash)] & from_p,
-                  [&](int column) { blank_column(line, column); });
+  ColumnMask& dashes = line.class_columns[class_index(class_dash)];
+  const ColumnMask blanked = dashes & ~(column_bit(p) - 1);
+  for_each_column(blanked, [&](int column) {
+    line.raw_line.put(column, ' ');
+    line.upper_line.put(column, ' ');
+    line.signature.put(column, class_blank);
+  });
+  dashes &= ~blanked;
+  line.class_columns[class_index(class_blank)] |= blanked;
   for (Str<80>* text : {&line.raw_line, &line.upper_line}) {
     Str<80> starred("*");
     starred += trim_blanks(*text);
