@@ -48,15 +48,21 @@ template <int N> int first_blank_pair(const Str<N>& text) {
   return length;
 }
 
-// Deletes the first blank of every pair of blanks in a row, so each run of
-// blanks becomes one; in one pass from the first pair.
+// Copies the text to `to` (which may be the text itself) without the first
+// blank of every pair of blanks in a row, so each run of blanks becomes one;
+// returns the length copied.
+int copy_collapsed(std::string_view text, char* to) {
+  int kept = 0; // never beyond i, so what is still to be read stays
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] != ' ' || i + 1 == text.size() || text[i + 1] != ' ') to[kept++] = text[i];
+  return kept;
+}
+
+// Collapses the runs of blanks in place, from the first pair on.
 template <int N> void collapse_blanks(Str<N>& text) {
-  const int length = text.length();
-  int kept = first_blank_pair(text); // never beyond i, so what is still to be read stays
-  for (int i = kept; i < length; ++i)
-    if (text.data[i] != ' ' || i + 1 == length || text.data[i + 1] != ' ')
-      text.data[kept++] = text.data[i];
-  text.len = static_cast<std::uint8_t>(kept);
+  const int first_pair = first_blank_pair(text);
+  text.len = static_cast<std::uint8_t>(
+      first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
 }
 
 // The text right-aligned in the quantity column; a text as wide as the
@@ -220,6 +226,29 @@ bool is_count_and_size(const CountPatterns& c, int first_letter) {
          c.p1013161 == start;
 }
 
+// The text cut at a blank before column 29 into the row, and the rest into
+// continuation rows whose text starts with "-". Kept out of line: its buffer
+// would cost every text that fits.
+[[gnu::noinline]] void add_wrapped_text(RecipeBuffer& recipe, IngredientEntry& row,
+                                        std::string_view text, std::int32_t recipe_number) {
+  TextParts parts = split_at_width(text, ingredient_text_width);
+  row.text = parts.head;
+  // Each continuation row's text is "-" and the tail before it, which fits
+  // the 255 characters: the "-" goes in place before the tail.
+  Str<255> continued = "-";
+  continued += parts.tail;
+  std::string_view rest = continued;
+  for (;;) {
+    IngredientEntry& continuation = add_ingredient_row(recipe, recipe_number);
+    parts = split_at_width(rest, ingredient_text_width);
+    continuation.text = parts.head;
+    if (parts.tail.empty()) return;
+    const auto dash = parts.tail.data() - continued.data - 1; // within the head just taken
+    continued.data[dash] = '-';
+    rest = {continued.data + dash, parts.tail.size() + 1};
+  }
+}
+
 } // namespace
 
 void add_measure(MeasureTable& table, std::string_view name, std::string_view code) {
@@ -275,26 +304,10 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
 
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
                          std::int32_t recipe_number) {
-  if (text.size() <= ingredient_text_width) {
+  if (text.size() <= ingredient_text_width)
     row.text = text; // it fits
-    return;
-  }
-  TextParts parts = split_at_width(text, ingredient_text_width);
-  row.text = parts.head;
-  // Each continuation row's text is "-" and the tail before it, which fits
-  // the 255 characters: the "-" goes in place before the tail.
-  Str<255> continued = "-";
-  continued += parts.tail;
-  std::string_view rest = continued;
-  for (;;) {
-    IngredientEntry& continuation = add_ingredient_row(recipe, recipe_number);
-    parts = split_at_width(rest, ingredient_text_width);
-    continuation.text = parts.head;
-    if (parts.tail.empty()) return;
-    const auto dash = parts.tail.data() - continued.data - 1; // within the head just taken
-    continued.data[dash] = '-';
-    rest = {continued.data + dash, parts.tail.size() + 1};
-  }
+  else
+    add_wrapped_text(recipe, row, text, recipe_number);
 }
 
 void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
@@ -304,8 +317,9 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   IngredientEntry& row = add_ingredient_row(recipe, recipe_number);
 
   // The quantity: from the first digit to the blank before the first letter.
-  Str<15> quantity_text = quantity_columns(line.raw_line, patterns);
-  collapse_blanks(quantity_text);
+  Str<15> quantity_text; // its runs of blanks collapsed
+  quantity_text.len = static_cast<std::uint8_t>(
+      copy_collapsed(quantity_columns(line.raw_line, patterns), quantity_text.data));
   const std::string_view trimmed_quantity = trim_blanks(quantity_text);
   if (trimmed_quantity.size() > quantity_width)
     recipe.long_quantity_width = static_cast<std::int16_t>(trimmed_quantity.size());
