@@ -52,9 +52,15 @@ template <int N> int first_blank_pair(const Str<N>& text) {
 // blank of every pair of blanks in a row, so each run of blanks becomes one;
 // returns the length copied.
 int copy_collapsed(std::string_view text, char* to) {
+  if (text.empty()) return 0;
+  const std::size_t last = text.size() - 1;
   int kept = 0; // never beyond i, so what is still to be read stays
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] != ' ' || i + 1 == text.size() || text[i + 1] != ' ') to[kept++] = text[i];
+  for (std::size_t i = 0; i < last; ++i) {
+    const char c = text[i];
+    to[kept] = c; // written always, kept unless a blank follows
+    kept += !(c == ' ' && text[i + 1] == ' ');
+  }
+  to[kept++] = text[last];
   return kept;
 }
 
@@ -114,8 +120,16 @@ Words first_two_words(const LineWork& line, int column) {
   const ColumnMask blanks = columns_holding(' ', line.upper_line, text.size());
   const ColumnMask beyond = ~((ColumnMask{1} << text.size()) - 1);
   const ColumnMask starts = ~blanks, ends = blanks | beyond; // both hold every index beyond
-  // The lowest index of the set from the index on.
-  const auto next = [](ColumnMask set, int from) { return lowest_column(set >> from) - 1 + from; };
+  // The lowest index of the set from the index on (of at most 80).
+  const auto next = [](ColumnMask set, int from) {
+    const auto low = static_cast<std::uint64_t>(set), high = static_cast<std::uint64_t>(set >> 64);
+    if (from < 64) {
+      if (const std::uint64_t at_from = low & (~std::uint64_t{0} << from); at_from != 0)
+        return std::countr_zero(at_from);
+      return 64 + std::countr_zero(high);
+    }
+    return 64 + std::countr_zero(high & (~std::uint64_t{0} << (from - 64)));
+  };
   const int first_start = next(starts, std::max(column, 1) - 1);
   const int first_end = next(ends, first_start);
   const int second_start = next(starts, first_end);
