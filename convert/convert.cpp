@@ -12,6 +12,7 @@
 #include "platform/stop_signals.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace convert {
 
@@ -72,7 +73,33 @@ void write_console_line(std::string_view text, std::int32_t number) {
   platform::console::write_line(Decimal(number).view());
 }
 
+// An ingredient row as a line: quantity, a space, measure, a space and text.
+// Each field is copied whole (a copy of fixed size, never a call), then the
+// line goes on after its length.
+class RowLine {
+public:
+  std::string_view of(const IngredientEntry& row) {
+    char* out = text;
+    out = put(row.quantity, out);
+    *out++ = ' ';
+    out = put(row.measure, out);
+    *out++ = ' ';
+    out = put(row.text, out);
+    return {text, static_cast<std::size_t>(out - text)};
+  }
+
+private:
+  template <int N> static char* put(const Str<N>& field, char* out) {
+    std::memcpy(out, field.data, N);
+    return out + field.length();
+  }
+  char text[decltype(IngredientEntry::quantity)::capacity + 1 +
+            decltype(IngredientEntry::measure)::capacity + 1 +
+            decltype(IngredientEntry::text)::capacity];
+};
+
 void write_meal_master_record(platform::TextFile& export_file) {
+  RowLine row_line;
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
   platform::write(export_file, recipe.header_lines[0]);
   platform::write(export_file, " ");
@@ -80,12 +107,7 @@ void write_meal_master_record(platform::TextFile& export_file) {
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);
-    Str<80> text = row.quantity;
-    text += ' ';
-    text += row.measure;
-    text += ' ';
-    text += row.text;
-    platform::write_line(export_file, text);
+    platform::write_line(export_file, row_line.of(row));
   }
   write_direction_lines(export_file, recipe);
   platform::write_line(export_file, end_line);
