@@ -170,8 +170,7 @@ void convert_recipes(RunFiles& files) {
 
   // A stop is taken between lines: nothing of a recipe is written before its
   // end marker, so every file ends at a record boundary.
-  while (!platform::stop_requested() && !platform::at_eof(files.input)) {
-    platform::read_line(files.input, line.raw_line);
+  while (!platform::stop_requested() && platform::read_next_line(files.input, line.raw_line)) {
     if (platform::stop_requested()) break; // the line may be cut short
     take_line(line);
     block_lines.append(line.raw_line);

@@ -292,8 +292,10 @@ int check_open_write(std::string_view dos_name) {
   return io_ok;
 }
 
-int read_line(TextFile& file, char* field, int max, Location at) {
-  require(file, TextFile::Mode::reading, at);
+namespace {
+
+// The line from pos into the field (the file open for reading).
+int take_line(TextFile& file, char* field, int max, Location at) {
   int stored = 0;
   while (next_byte_ready(file, at)) {
     const std::size_t span = line_span(file);
@@ -314,14 +316,31 @@ int read_line(TextFile& file, char* field, int max, Location at) {
   return stored;
 }
 
-bool at_eof(TextFile& file, Location at) {
-  require(file, TextFile::Mode::reading, at);
+// Whether nothing more is to be read (the file open for reading).
+bool at_end_of_text(TextFile& file, Location at) {
   if (!next_byte_ready(file, at)) return true;
   if (file.buf[file.pos] == ctrl_z) {
     file.ctrl_z = true;
     return true;
   }
   return false;
+}
+
+} // namespace
+
+int read_line(TextFile& file, char* field, int max, Location at) {
+  require(file, TextFile::Mode::reading, at);
+  return take_line(file, field, max, at);
+}
+
+bool at_eof(TextFile& file, Location at) {
+  require(file, TextFile::Mode::reading, at);
+  return at_end_of_text(file, at);
+}
+
+int read_next_line(TextFile& file, char* field, int max, Location at) {
+  require(file, TextFile::Mode::reading, at);
+  return at_end_of_text(file, at) ? -1 : take_line(file, field, max, at);
 }
 
 void write(TextFile& file, std::string_view text, Location at) {

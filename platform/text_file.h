@@ -84,6 +84,16 @@ template <int N> void read_line(TextFile& file, Str<N>& line, Location at = Loca
   line.len = static_cast<std::uint8_t>(read_line(file, line.data, N, at));
 }
 bool at_eof(TextFile& file, Location at = Location::current());
+// at_eof, then read_line unless at the end, in one call: the line's length,
+// or -1 (nothing read) at the end of the file.
+int read_next_line(TextFile& file, char* field, int max, Location at = Location::current());
+template <int N>
+bool read_next_line(TextFile& file, Str<N>& line, Location at = Location::current()) {
+  const int length = read_next_line(file, line.data, N, at);
+  if (length < 0) return false;
+  line.len = static_cast<std::uint8_t>(length);
+  return true;
+}
 
 void write(TextFile& file, std::string_view text, Location at = Location::current());
 void write_line(TextFile& file, std::string_view text, Location at = Location::current());
