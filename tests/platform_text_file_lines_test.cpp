@@ -19,17 +19,25 @@ using Lines = std::vector<std::string>;
 
 class TextLines : public test_support::InTempDir {
 protected:
+  // Both ways of reading a file to its end: at_eof and read_line, or
+  // read_next_line alone.
+  enum class Reading { eof_then_line, next_line };
+
   // Every line of the file as read into a field of 80 characters.
-  static Lines read_lines(const std::string& bytes) {
+  static Lines read_lines(const std::string& bytes, Reading reading) {
     write("IN.TXT", bytes);
     Lines lines;
     const auto result = scripted::run([&] {
       TextFile file;
       ASSERT_EQ(open_read(file, "IN.TXT"), io_ok);
-      while (!at_eof(file)) {
-        Str<80> line;
-        read_line(file, line);
-        lines.push_back(line.str());
+      Str<80> line;
+      if (reading == Reading::eof_then_line) {
+        while (!at_eof(file)) {
+          read_line(file, line);
+          lines.push_back(line.str());
+        }
+      } else {
+        while (read_next_line(file, line)) lines.push_back(line.str());
       }
       close(file);
     });
@@ -92,7 +100,10 @@ TEST_F(TextLines, FollowTheLineRules) {
        std::string("a\tb\0c\x7F", 6) + "\r\n",
        {std::string("a\tb\0c\x7F", 6)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(read_lines(c.bytes), c.lines) << c.what;
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_lines(c.bytes, Reading::eof_then_line), c.lines) << c.what;
+    EXPECT_EQ(read_lines(c.bytes, Reading::next_line), c.lines) << c.what << " (read_next_line)";
+  }
 }
 
 } // namespace
