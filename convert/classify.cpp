@@ -65,7 +65,7 @@ template <ClassPattern pattern, typename Word> void separate_glued_unit(LineWork
 }
 
 // The rows of the range rewrite, in the order they are applied; their
-// patterns are found by record_positions.
+// patterns are found by take_ranges.
 struct RangeRow {
   std::int16_t LinePatterns::*position;
   bool at_first_digit; // the range must start at the line's first digit
@@ -133,20 +133,25 @@ template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) 
   }
 }
 
-template <typename Word> void mark_points(LineWork& line, LinePatterns& patterns) {
-  const int p1 = find<"1", Word>(line);
-  const int p151 = find<"151", Word>(line);
-  // Every point becomes a letter (all points lie within the line).
+// Every point becomes a letter (all points lie within the line). Out of line
+// like the other rewrites, so that normalise_line keeps a small frame.
+[[gnu::noinline]] void points_to_letters(LineWork& line) {
   ColumnMask& points = line.class_columns[class_index(class_point)];
   for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
   line.class_columns[class_index(class_letter)] |= points;
   points = 0;
+}
+
+template <typename Word> void mark_points(LineWork& line, LinePatterns& patterns) {
+  const int p1 = find<"1", Word>(line);
+  const int p151 = find<"151", Word>(line);
+  if (line.columns_of(class_point) != 0) points_to_letters(line);
   // The decimal point of the first number counts as a digit.
   if (p151 > 0 && p151 == p1) set_class(line, p151 + 1, class_digit);
   patterns.first_digit = static_cast<std::int16_t>(p1);
 }
 
-// Every pattern but the first three holds a digit and a dash.
+// Every pattern of take_ranges holds a digit and a dash.
 bool may_hold_range(const LineWork& line) {
   return line.columns_of(class_digit) != 0 && line.columns_of(class_dash) != 0;
 }
@@ -155,20 +160,10 @@ template <typename Word> void record_positions(const LineWork& line, LinePattern
   patterns.first_word_end = find<"20", Word>(line);
   patterns.first_letter = find<"2", Word>(line);
   patterns.pos_3333333333 = find<"3333333333", Word>(line);
-  if (!may_hold_range(line)) return;
-  patterns.pos_10302 = find<"10302", Word>(line);
-  patterns.pos_132 = find<"132", Word>(line);
-  patterns.pos_131610 = find<"131610", Word>(line);
-  patterns.pos_1310 = find<"1310", Word>(line);
-  patterns.pos_103010 = find<"103010", Word>(line);
-  patterns.pos_161310 = find<"161310", Word>(line);
-  patterns.pos_16131610 = find<"16131610", Word>(line);
-  patterns.pos_16103010 = find<"16103010", Word>(line);
-  patterns.pos_1610301610 = find<"1610301610", Word>(line);
-  patterns.pos_1030101610 = find<"1030101610", Word>(line);
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
+#pragma GCC unroll 8
   for (const RangeRow& row : range_rows) {
     std::int16_t& p = patterns.*row.position;
     if (p == 0 || p >= patterns.first_letter) continue;
@@ -179,6 +174,23 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
     blank_column(line, p + row.offset);
     if (row.cut != 0) patterns.range_cut = row.cut;
   }
+}
+
+// The positions of the patterns that hold a digit and a dash, and the range
+// rewrite. Out of line, as most lines have no such pair.
+template <typename Word>
+[[gnu::noinline]] void take_ranges(LineWork& line, LinePatterns& patterns) {
+  patterns.pos_10302 = find<"10302", Word>(line);
+  patterns.pos_132 = find<"132", Word>(line);
+  patterns.pos_131610 = find<"131610", Word>(line);
+  patterns.pos_1310 = find<"1310", Word>(line);
+  patterns.pos_103010 = find<"103010", Word>(line);
+  patterns.pos_161310 = find<"161310", Word>(line);
+  patterns.pos_16131610 = find<"16131610", Word>(line);
+  patterns.pos_16103010 = find<"16103010", Word>(line);
+  patterns.pos_1610301610 = find<"1610301610", Word>(line);
+  patterns.pos_1030101610 = find<"1030101610", Word>(line);
+  split_ranges(line, patterns);
 }
 
 // "---------- SAUCE ----------" -> "*SAUCE*", at the separator run p. The
@@ -495,7 +507,7 @@ template <typename Word> void normalise_in(LineWork& line, LinePatterns& pattern
   separate_glued_unit<"1220", Word>(line);
   mark_points<Word>(line, patterns);
   record_positions<Word>(line, patterns);
-  if (may_hold_range(line)) split_ranges(line, patterns);
+  if (may_hold_range(line)) take_ranges<Word>(line, patterns);
   if (patterns.pos_3333333333 != 0) mark_separator(line, patterns.pos_3333333333);
   patterns.space_before_letter = find<"02", Word>(line);
 }
