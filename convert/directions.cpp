@@ -96,8 +96,9 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   }
   recipe.as_direction = false;
 
-  if (recipe.ingredient_count > 0 && line.line_length >= 60) recipe.ingredients_closed = true;
-  if (recipe.ingredient_count > 0 && is_directions(line, upper_text, storage_delimiters))
+  // (A closed list needs no look for the heading.)
+  if (recipe.ingredient_count > 0 && !recipe.ingredients_closed &&
+      (line.line_length >= 60 || is_directions(line, upper_text, storage_delimiters)))
     recipe.ingredients_closed = true;
 
   const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
