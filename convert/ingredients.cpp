@@ -98,15 +98,32 @@ int quantity_start(int first_number, int first_letter) {
   return first_number > 0 && first_number < first_letter ? first_number : -1;
 }
 
-// A word cut or padded with blanks to 14 characters, as the table's names are.
+// A word of a line cut or padded with blanks to 14 characters, as the
+// table's names are. Stored in one piece where it can be: the lookup reads
+// it in 8-byte parts, which a store of single bytes would hold up.
 struct LookupKey {
-  char text[measure_name_width];
-  explicit LookupKey(std::string_view word) {
-    word = word.substr(0, measure_name_width);
+  char text[16]; // the key and two characters more
+  LookupKey(const Str<line_width>& line, std::string_view word) {
+    const auto start = static_cast<std::size_t>(word.data() - line.data);
+    const std::size_t size = std::min<std::size_t>(word.size(), measure_name_width);
+#if defined(__SSE2__)
+    if (start + sizeof text <= line_width) { // in one load from the line
+      const __m128i in_word =
+          _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(size)));
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + start));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text),
+                       _mm_or_si128(_mm_and_si128(in_word, chars),
+                                    _mm_andnot_si128(in_word, _mm_set1_epi8(' '))));
+      return;
+    }
+#endif
     std::memset(text, ' ', measure_name_width);
-    std::copy(word.begin(), word.end(), text);
+    std::copy_n(word.begin(), size, text);
   }
-  std::string_view view() const { return {text, measure_name_width}; }
+  std::string_view view() const {
+    return {text, measure_name_width};
+  }
 };
 
 // The first two blank-delimited words of the upper-case line from the
@@ -155,19 +172,21 @@ bool may_be_name(const MeasureTable& table, std::string_view word) {
   return (table.first_blanks[first] >> first_blank) & 1u;
 }
 
-const MeasureEntry* find_word(const MeasureTable& table, std::string_view word) {
-  return may_be_name(table, word) ? find_measure(table, LookupKey(word).view()) : nullptr;
+// A word of the line, looked up.
+const MeasureEntry* find_word(const MeasureTable& table, const Str<line_width>& line,
+                              std::string_view word) {
+  return may_be_name(table, word) ? find_measure(table, LookupKey(line, word).view()) : nullptr;
 }
 
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
   const Words words = first_two_words(line, patterns.first_letter);
   Lookup found;
-  if (const MeasureEntry* entry = find_word(table, words.first)) {
+  if (const MeasureEntry* entry = find_word(table, line.upper_line, words.first)) {
     found.unit_found = true;
     found.measure = entry->code;
   }
-  found.second_unit_found = find_word(table, words.second) != nullptr;
+  found.second_unit_found = find_word(table, line.upper_line, words.second) != nullptr;
   return found;
 }
 
