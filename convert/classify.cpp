@@ -14,6 +14,7 @@
 #define LARDER_VECTOR_WALK 0
 #endif
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace convert {
@@ -206,11 +207,16 @@ void mark_separator(LineWork& line, int p) {
   });
   dashes &= ~blanked;
   line.class_columns[class_index(class_blank)] |= blanked;
+  // The trimmed text between stars, in place. The upper case has its blanks
+  // and control codes in the same columns, and only blanks beyond the line.
+  const std::string_view kept = trim_blanks(line.raw_line);
+  const auto from = kept.data() - line.raw_line.data;
+  const int moved = std::min(static_cast<int>(kept.size()), line_width - 1);
   for (Str<80>* text : {&line.raw_line, &line.upper_line}) {
-    Str<80> starred("*");
-    starred += trim_blanks(*text);
-    starred += '*';
-    *text = starred;
+    std::memmove(text->data + 1, text->data + from, static_cast<std::size_t>(moved));
+    text->data[0] = '*';
+    text->len = static_cast<std::uint8_t>(moved + 1);
+    *text += '*';
   }
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
 }

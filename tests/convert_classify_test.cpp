@@ -169,6 +169,9 @@ TEST(NormaliseLine, RewritesShapesAndRecordsPositions) {
       {"====== = ==========x", "*====== =" + std::string(11, ' ') + "x*",
        "333333030" + std::string(10, '0') + "2", 0, 20, 19, 0, false},
       {"=========", "=========", "333333333", 0, 0, 0, 0, false},
+      {" \t--------------x-- ", "*x*", "07000000000000002000", 0, 17, 16, 0, false},
+      {"x" + std::string(78, '-') + "x", "*x" + std::string(78, ' '),
+       "2" + std::string(78, '0') + "2", 0, 1, 79, 0, false},
       // Tabs and accented letters never count as letters.
       {"2\t\x82tufs", "2\t\x82tufs", "1772222", 1, 4, 0, 0, false},
       {"", "", "", 0, 0, 0, 0, false},
@@ -198,6 +201,9 @@ TEST(NormaliseLine, UpperLineFollowsEveryRewrite) {
   EXPECT_EQ(line.upper_line.str(), "1/2   3/4 TSP SALT" + std::string(62, ' '));
   line = normalised("---------- Sauce ----------", patterns);
   EXPECT_EQ(line.upper_line.str(), "*SAUCE*");
+  line = normalised(" \t---------- Cr\x82me ----------\x01 ", patterns);
+  EXPECT_EQ(line.raw_line.str(), "*Cr\x82me*");
+  EXPECT_EQ(line.upper_line.str(), "*CR\x90ME*");
 }
 
 TEST(NormaliseLine, RecordsPatternPositions) {
