@@ -34,7 +34,9 @@ void detect_split_column(const LineWork& line, const LinePatterns& patterns, Rec
   int split = 0;
   for (int run = shortest_gap; run <= longest_gap; ++run) {
     gap_starts &= blanks >> (run - 1);
-    if (const int gap = pos_in_tail(gap_starts, tail_start); gap > 0) split = name_column - 1 + gap;
+    const int gap = pos_in_tail(gap_starts, tail_start);
+    if (gap == 0) break; // no longer run either
+    split = name_column - 1 + gap;
   }
 
   // The second column starts at its quantity, its first word or an other

@@ -1,5 +1,6 @@
 #include "convert/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -59,29 +60,24 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
 
 TextParts split_at_width(std::string_view text, std::uint8_t width) {
   const std::string_view s = text.substr(0, 255);
-  if (s.size() <= width) return {s, s.substr(s.size())};
   const int length = static_cast<int>(s.size());
-  // 1-based; NUL outside the text.
-  const auto at = [&](int column) {
-    return column >= 1 && column <= length ? s[static_cast<std::size_t>(column - 1)] : '\0';
-  };
-  int p = length;
-  if (length > width) {
-    p = width;
-    while (p <= length && at(p) != ' ') ++p;
-    if (p > length) p = length;
-    while (p > 0 && at(p) == ' ') --p;
-    if (p > width) { // the word that crosses the width ends beyond it
-      while (p > 0 && at(p) != ' ') --p;
-      if (p == 0) {
-        p = width; // one word longer than the width: cut it hard
-      } else {
-        while (p > 0 && at(p) == ' ') --p;
-      }
+  if (length <= width) return {s, s.substr(s.size())};
+  // Columns are 1-based; each loop stays within 1 to length.
+  const auto blank = [&](int column) { return s[static_cast<std::size_t>(column - 1)] == ' '; };
+  int p = std::max<int>(width, 1); // (column 0 holds no blank)
+  while (p <= length && !blank(p)) ++p;
+  if (p > length) p = length;
+  while (p > 0 && blank(p)) --p;
+  if (p > width) { // the word that crosses the width ends beyond it
+    while (p > 0 && !blank(p)) --p;
+    if (p == 0) {
+      p = width; // one word longer than the width: cut it hard
+    } else {
+      while (p > 0 && blank(p)) --p;
     }
   }
   int q = p + 1;
-  while (q <= length && at(q) == ' ') ++q;
+  while (q <= length && blank(q)) ++q;
   return {s.substr(0, static_cast<std::size_t>(p)), s.substr(static_cast<std::size_t>(q - 1))};
 }
 
