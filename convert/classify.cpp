@@ -282,13 +282,14 @@ const auto walk_table = table_of_codes([](char c) {
 }
 
 #if LARDER_VECTOR_WALK
-// The walk 32 columns at a time, in three steps over the 80 columns: at 0,
-// 32 and 48 (the last step repeats columns 49 to 64, to stay inside the
-// line's buffer). The class codes come from lookups of 16 codes (pshufb)
-// for 20h to 3Fh, from a range test for the letters and from one compare
-// for '~'; every other code is class_other. The upper case is the letter
-// with bit 5 cleared, or a lookup for 80h to AFh; every other code is its
-// own upper case. The tests check every code against the byte walk.
+// The walk 32 columns at a time, in the steps of the three at 0, 32 and 48
+// that the line reaches (the last repeats columns 49 to 64, to stay inside
+// the line's buffer); the columns of the others are blanks. The class codes
+// come from lookups of 16 codes (pshufb) for 20h to 3Fh, from a range test
+// for the letters and from one compare for '~'; every other code is
+// class_other. The upper case is the letter with bit 5 cleared, or a lookup
+// for 80h to AFh; every other code is its own upper case. The tests check
+// every code against the byte walk.
 
 constexpr int step_columns = 32;
 constexpr int step_starts[] = {0, 32, 48};
