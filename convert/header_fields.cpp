@@ -11,9 +11,8 @@ const CharSet servings_delimiters(" ,-.");
 
 // The label followed by raw_line from the given column on, cut to 80.
 void labelled(std::string_view label, const LineWork& line, int from, Str<80>& header_line) {
-  Str<255> joined(label);
-  joined += copy(line.raw_line, from, line_width);
-  header_line = joined;
+  header_line = label;
+  header_line += copy(line.raw_line, from, line_width);
 }
 
 } // namespace
