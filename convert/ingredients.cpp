@@ -83,12 +83,18 @@ Str<quantity_width> right_aligned(std::string_view text) {
   return quantity;
 }
 
-// The parts one after another, cut to 255 characters (a part may be a view
-// of the string the result is assigned to).
-Str<255> joined(std::initializer_list<std::string_view> parts) {
-  Str<255> text;
-  for (const std::string_view part : parts) text += part;
-  return text;
+// The lead's parts one after another, then the text, cut to 255 characters
+// (the text may be a view of the string the result is assigned to). The
+// lead's few characters are copied one at a time, the text in one piece.
+Str<255> led_text(std::initializer_list<std::string_view> lead, std::string_view text) {
+  Str<255> led;
+  int length = 0;
+  for (const std::string_view part : lead)
+    for (const char c : part)
+      if (length < led.capacity) led.data[length++] = c;
+  led.len = static_cast<std::uint8_t>(length);
+  led += text;
+  return led;
 }
 
 // The column at which a range or count pattern that applies starts: the
@@ -390,14 +396,14 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
       cut = 3;
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
-    text = joined({"To ", upper_bound, " ", row.measure, " ", text});
+    text = led_text({"To ", upper_bound, " ", row.measure, " "}, text);
     row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
   }
 
   if (lookup.second_unit_found &&
       is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
     const std::string_view whole = trim_blanks(row.quantity);
-    text = joined({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " ", text});
+    text = led_text({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " "}, text);
     row.quantity = right_aligned(copy(whole, 1, 1));
     row.measure = blank_measure;
   }
