@@ -16,21 +16,15 @@ namespace convert {
 using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
     platform::repeated;
 
-// A set of character codes, one bit per code 0 to 255.
+// A set of character codes, one flag per code 0 to 255 (a test is one load).
 struct CharSet {
-  std::array<std::uint8_t, 32> bits{};
+  std::array<bool, 256> members{};
 
   constexpr CharSet() = default;
-  constexpr explicit CharSet(std::string_view members) {
-    for (const char c : members) {
-      const auto code = static_cast<std::uint8_t>(c);
-      bits[code / 8] = static_cast<std::uint8_t>(bits[code / 8] | (1u << (code % 8)));
-    }
+  constexpr explicit CharSet(std::string_view codes) {
+    for (const char c : codes) members[static_cast<std::uint8_t>(c)] = true;
   }
-  constexpr bool contains(char c) const {
-    const auto code = static_cast<std::uint8_t>(c);
-    return (bits[code / 8] >> (code % 8)) & 1u;
-  }
+  constexpr bool contains(char c) const { return members[static_cast<std::uint8_t>(c)]; }
 };
 
 // count copies of c; count 0 gives the empty string.
