@@ -104,9 +104,9 @@ int quantity_start(int first_number, int first_letter) {
   return first_number > 0 && first_number < first_letter ? first_number : -1;
 }
 
-// A word of a line cut or padded with blanks to 14 characters, as the
-// table's names are. Stored in one piece where it can be: the lookup reads
-// it in 8-byte parts, which a store of single bytes would hold up.
+// A word (a view of the line) cut or padded with blanks to 14 characters,
+// as the table's names are. Stored in one piece where it can be: the lookup
+// reads it in 8-byte parts, which stores of single bytes would hold up.
 struct LookupKey {
   char text[16]; // the key and two characters more
   LookupKey(const Str<line_width>& line, std::string_view word) {

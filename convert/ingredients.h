@@ -34,9 +34,10 @@ struct MeasureTable {
   // Of two entries with one name, the later is the one kept.
   static constexpr int index_size = 256;
   std::uint8_t index[index_size] = {};
-  // For each first character of an indexed name, the columns at which such
-  // names have their first blank (bit n: column n + 1; 14 for none): a word
-  // whose pair is not among them is no name, and needs no key.
+  // For each first character of an indexed name, the lengths of such names'
+  // first words (bit n: n characters before the first blank, 14 when there is
+  // none): a word whose first character and length, cut to 14, are not among
+  // them is no name, and needs no key.
   std::uint16_t first_blanks[256] = {};
 };
 
