@@ -11,11 +11,12 @@
 
 namespace platform {
 
+volatile std::sig_atomic_t stop_signal_detail::asked_by = 0;
+
 namespace {
 
 constexpr std::array stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-volatile std::sig_atomic_t asked_by = 0; // the signal, 0 while none came
 std::array<struct sigaction, stop_signals.size()> previous{};
 
 using Clock = std::chrono::steady_clock;
@@ -23,14 +24,14 @@ constexpr std::chrono::milliseconds write_wait_on_stop{2000};
 Clock::time_point write_wait_ends{}; // the epoch while no write has waited
 
 extern "C" void note_stop(int signal) {
-  if (asked_by == 0) asked_by = signal;
+  if (stop_signal_detail::asked_by == 0) stop_signal_detail::asked_by = signal;
 }
 
 } // namespace
 
 // No SA_RESTART: a read that waits returns, so the stop is taken at once.
 StopOnSignals::StopOnSignals() {
-  asked_by = 0;
+  stop_signal_detail::asked_by = 0;
   write_wait_ends = {};
   struct sigaction action = {};
   action.sa_handler = note_stop;
@@ -42,11 +43,7 @@ StopOnSignals::StopOnSignals() {
 StopOnSignals::~StopOnSignals() {
   for (std::size_t i = 0; i < stop_signals.size(); ++i)
     sigaction(stop_signals[i], &previous[i], nullptr);
-  asked_by = 0;
-}
-
-bool stop_requested() {
-  return asked_by != 0;
+  stop_signal_detail::asked_by = 0;
 }
 
 int stop_write_wait_left_ms() {
@@ -61,7 +58,7 @@ void end_for_stop() {
   write_out_standard_output();
   flush_open_files();
   host::restore();
-  host::leave_by_signal(asked_by);
+  host::leave_by_signal(stop_signal_detail::asked_by);
 }
 
 void die_by_signal(int signal) {

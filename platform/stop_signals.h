@@ -10,6 +10,8 @@
 // with end_for_stop(); outside the scope the signals act as they did before.
 #pragma once
 
+#include <csignal>
+
 namespace platform {
 
 struct StopOnSignals {
@@ -19,8 +21,15 @@ struct StopOnSignals {
   StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
+namespace stop_signal_detail {
+extern volatile std::sig_atomic_t asked_by; // the signal, 0 while none came
+} // namespace stop_signal_detail
+
 // Whether a stop was asked for since the scope began; false outside it.
-bool stop_requested();
+// Inline: the converter asks twice a line.
+inline bool stop_requested() {
+  return stop_signal_detail::asked_by != 0;
+}
 
 // How long, in milliseconds, output may still wait for a slow reader (a full
 // pipe) on the way out: the stop gives all its writes together a bounded time,
