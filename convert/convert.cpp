@@ -73,33 +73,27 @@ void write_console_line(std::string_view text, std::int32_t number) {
   platform::console::write_line(Decimal(number).view());
 }
 
-// An ingredient row as a line: quantity, a space, measure, a space and text.
-// Each field is copied whole (a copy of fixed size, never a call), then the
-// line goes on after its length.
-class RowLine {
-public:
-  std::string_view of(const IngredientEntry& row) {
-    char* out = text;
-    out = put(row.quantity, out);
-    *out++ = ' ';
-    out = put(row.measure, out);
-    *out++ = ' ';
-    out = put(row.text, out);
-    return {text, static_cast<std::size_t>(out - text)};
-  }
+// An ingredient row as a line: quantity, a space, measure, a space and text,
+// formatted from out on; gives the line's end. Each field is copied whole (a
+// copy of fixed size, never a call), then the line goes on after its length.
+constexpr std::size_t row_line_width = decltype(IngredientEntry::quantity)::capacity + 1 +
+                                       decltype(IngredientEntry::measure)::capacity + 1 +
+                                       decltype(IngredientEntry::text)::capacity;
 
-private:
-  template <int N> static char* put(const Str<N>& field, char* out) {
-    std::memcpy(out, field.data, N);
-    return out + field.length();
-  }
-  char text[decltype(IngredientEntry::quantity)::capacity + 1 +
-            decltype(IngredientEntry::measure)::capacity + 1 +
-            decltype(IngredientEntry::text)::capacity];
-};
+template <int N> char* put_field(const Str<N>& field, char* out) {
+  std::memcpy(out, field.data, N);
+  return out + field.length();
+}
+
+char* format_row(const IngredientEntry& row, char* out) {
+  out = put_field(row.quantity, out);
+  *out++ = ' ';
+  out = put_field(row.measure, out);
+  *out++ = ' ';
+  return put_field(row.text, out);
+}
 
 void write_meal_master_record(platform::TextFile& export_file) {
-  RowLine row_line;
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
   platform::write(export_file, recipe.header_lines[0]);
   platform::write(export_file, " ");
@@ -107,7 +101,8 @@ void write_meal_master_record(platform::TextFile& export_file) {
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);
-    platform::write_line(export_file, row_line.of(row));
+    platform::write_line_formatted<row_line_width>(export_file,
+                                                   [&](char* out) { return format_row(row, out); });
   }
   write_direction_lines(export_file, recipe);
   platform::write_line(export_file, end_line);

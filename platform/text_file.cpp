@@ -362,6 +362,19 @@ void write_line(TextFile& file, std::string_view text, Location at) {
   append(file, "\r\n", at);
 }
 
+char* line_room(TextFile& file, std::size_t max_length, Location at) {
+  require(file, TextFile::Mode::writing, at);
+  if (file.charset != Charset::cp437 || max_length + 2 > TextFile::buffer_size - file.fill)
+    return nullptr;
+  return file.buf.get() + file.fill;
+}
+
+void end_line_in_room(TextFile& file, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  file.fill = static_cast<std::size_t>(end + 2 - file.buf.get());
+}
+
 void flush(TextFile& file, Location at) {
   require(file, TextFile::Mode::writing, at);
   if (!write_out_buffer(file)) write_failed(errno, at);

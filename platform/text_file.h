@@ -98,6 +98,25 @@ bool read_next_line(TextFile& file, Str<N>& line, Location at = Location::curren
 void write(TextFile& file, std::string_view text, Location at = Location::current());
 void write_line(TextFile& file, std::string_view text, Location at = Location::current());
 
+// Room at the end of the buffer for a line of up to max_length bytes and its
+// end, to format the line in place; null where the buffer lacks it or the
+// file is written in UTF-8. end_line_in_room(file, end) then ends the line.
+char* line_room(TextFile& file, std::size_t max_length, Location at = Location::current());
+void end_line_in_room(TextFile& file, char* end);
+
+// A line formatted straight into the buffer: format(out) writes at most
+// max_length bytes from out and returns where they end. Without the room, the
+// line is formatted aside and written by write_line: the same bytes.
+template <std::size_t max_length, typename Format>
+void write_line_formatted(TextFile& file, Format format, Location at = Location::current()) {
+  if (char* const out = line_room(file, max_length, at)) {
+    end_line_in_room(file, format(out));
+    return;
+  }
+  char aside[max_length];
+  write_line(file, std::string_view(aside, static_cast<std::size_t>(format(aside) - aside)), at);
+}
+
 // Writes out what the file holds in its buffer (output is buffered in large
 // blocks; every way out of the program writes it out too).
 void flush(TextFile& file, Location at = Location::current());
