@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -61,6 +63,33 @@ TEST_F(Charsets, Utf8AcrossTheWriteBuffer) {
   });
   EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
   EXPECT_TRUE(read("BIG.TXT") == utf8 + "\r\n" + utf8 + "\r\n");
+}
+
+// A line formatted straight into the buffer is the line write_line writes, in
+// either charset, and where the buffer's end leaves no room for it.
+TEST_F(Charsets, FormattedLinesAreTheLinesWriteLineWrites) {
+  constexpr std::size_t widest = 40;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; lines.size() < 3 * TextFile::buffer_size / 20; ++i)
+    lines.push_back(std::string(i % (widest + 1), static_cast<char>('a' + i % 26)) +
+                    (i % 7 == 0 ? "" : "\x82"));
+  for (const Charset charset : {Charset::cp437, Charset::utf8}) {
+    const auto result = scripted::run([&] {
+      TextFile formatted, written;
+      ASSERT_EQ(open_write(formatted, "FORMAT.TXT", charset), io_ok);
+      ASSERT_EQ(open_write(written, "WRITTEN.TXT", charset), io_ok);
+      for (const std::string& line : lines) {
+        const std::string_view text = std::string_view(line).substr(0, widest);
+        write_line_formatted<widest>(
+            formatted, [&](char* out) { return std::copy(text.begin(), text.end(), out); });
+        write_line(written, text);
+      }
+      close(formatted);
+      close(written);
+    });
+    EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
+    EXPECT_TRUE(read("FORMAT.TXT") == read("WRITTEN.TXT"));
+  }
 }
 
 // A file opened again for writing starts in the charset it is opened with.
