@@ -253,9 +253,9 @@ template <typename F> auto table_of_codes(F f) {
 }
 
 // For every code, so that one lookup per byte serves the walk over a line:
-// the marker character its upper case is, if any (bits 0 to 28), its upper
+// the marker character its upper case is, if any (bits 0 to 15), its upper
 // case (bits 32 to 39) and its class code (bits 40 to 47).
-constexpr std::uint64_t marker_bits = (std::uint64_t{1} << 29) - 1;
+constexpr std::uint64_t marker_bits = 0xFFFF;
 constexpr int upper_shift = 32;
 constexpr int class_shift = 40;
 const auto walk_table = table_of_codes([](char c) {
@@ -270,14 +270,14 @@ const auto walk_table = table_of_codes([](char c) {
   const int length = line.line_length;
   line.upper_line = blank_signature();
   line.signature = blank_signature();
-  std::uint64_t codes = marker_chars(" ");
+  std::uint64_t codes = 0;
   for (int i = 0; i < length; ++i) {
     const std::uint64_t code = walk_table[static_cast<std::uint8_t>(line.raw_line.data[i])];
     line.upper_line.data[i] = static_cast<char>(code >> upper_shift);
     line.signature.data[i] = static_cast<char>(code >> class_shift);
     codes |= code;
   }
-  line.upper_chars = codes & marker_bits;
+  line.upper_chars = static_cast<std::uint16_t>(codes & marker_bits);
   take_class_columns(line);
 }
 
@@ -289,7 +289,9 @@ const auto walk_table = table_of_codes([](char c) {
 // for the letters and from one compare for '~'; every other code is
 // class_other. The upper case is the letter with bit 5 cleared, or a lookup
 // for 80h to AFh; every other code is its own upper case. The tests check
-// every code against the byte walk.
+// every code against the byte walk. The marker characters are found by two
+// lookups per half of the set, one for each half of a code: a code holds
+// the character of a bit when both give that bit.
 
 constexpr int step_columns = 32;
 constexpr int step_starts[] = {0, 32, 48};
@@ -320,12 +322,25 @@ LookupRow upper_row(int first) {
 }
 const LookupRow upper_rows[] = {upper_row(0x80), upper_row(0x90), upper_row(0xA0)};
 
-// The marker characters' bit numbers in upper_chars (see marker_chars).
-constexpr int marker_dash = 26;
-constexpr int marker_colon = 27;
-static_assert(marker_chars("A") == 1 && marker_chars("Z") == std::uint64_t{1} << 25);
-static_assert(marker_chars("-") == std::uint64_t{1} << marker_dash);
-static_assert(marker_chars(":") == std::uint64_t{1} << marker_colon);
+// The lookups of the marker characters in upper_chars' bits from 8 * half:
+// by the low four bits of a code, and by the high four.
+template <typename Nibble> LookupRow marker_row(int half, Nibble nibble) {
+  return lookup_row(0, [=](char n) {
+    int bits = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (nibble(marker_set[8 * half + bit]) == n) bits |= 1 << bit;
+    return bits;
+  });
+}
+static_assert(marker_set.size() == 16);
+LookupRow marker_low_row(int half) {
+  return marker_row(half, [](char c) { return c & 0x0F; });
+}
+LookupRow marker_high_row(int half) {
+  return marker_row(half, [](char c) { return (c >> 4) & 0x0F; });
+}
+const LookupRow marker_low_rows[] = {marker_low_row(0), marker_low_row(1)};
+const LookupRow marker_high_rows[] = {marker_high_row(0), marker_high_row(1)};
 
 #define VECTOR_WALK __attribute__((target("avx2")))
 #define VECTOR_WALK_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -357,21 +372,17 @@ VECTOR_WALK_INLINE __m256i at_most(__m256i a, int b) {
   return _mm256_cmpeq_epi8(_mm256_min_epu8(a, bytes_of(b)), a);
 }
 
-// The marker bits of eight bit numbers (the low eight bytes); a number of 32
-// or more gives none.
-VECTOR_WALK_INLINE __m256i marker_bits_of(__m128i numbers) {
-  return _mm256_sllv_epi32(_mm256_set1_epi32(1), _mm256_cvtepu8_epi32(numbers));
-}
-
-// The marker bits of sixteen bit numbers.
-VECTOR_WALK_INLINE __m256i marker_bits_of_16(__m128i numbers) {
-  return _mm256_or_si256(marker_bits_of(numbers),
-                         marker_bits_of(_mm_unpackhi_epi64(numbers, numbers)));
+// A lookup of 16 bytes (in each lane) by the low four bits of codes, 0 for
+// codes of 80h and up.
+VECTOR_WALK_INLINE __m256i look_up_low(__m256i codes, const LookupRow& row) {
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.data())),
+                             codes);
 }
 
 // One step: the upper case and signature of the 32 columns from at, stored;
-// the marker bits they add. Gives the signature.
-VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i& markers) {
+// the marker bits they add, each half of the set in bytes. Gives the
+// signature.
+VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i (&markers)[2]) {
   const __m256i blanks = bytes_of(' ');
   const __m256i first_columns =
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -398,17 +409,12 @@ VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i& markers) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.upper_line.data + at), upper);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.signature.data + at), signature);
 
-  // Bit numbers of the marker characters: A to Z from 0, then '-' and ':';
-  // 255 for the rest. The blank is in upper_chars always.
-  const __m256i from_upper_a = _mm256_sub_epi8(upper, bytes_of('A'));
-  __m256i numbers = _mm256_or_si256(from_upper_a, ~at_most(from_upper_a, 'Z' - 'A'));
-  numbers =
-      _mm256_blendv_epi8(numbers, bytes_of(marker_dash), _mm256_cmpeq_epi8(upper, bytes_of('-')));
-  numbers =
-      _mm256_blendv_epi8(numbers, bytes_of(marker_colon), _mm256_cmpeq_epi8(upper, bytes_of(':')));
-  if (at < step_starts[2]) // the last step's first half repeats the step before
-    markers = _mm256_or_si256(markers, marker_bits_of_16(_mm256_castsi256_si128(numbers)));
-  markers = _mm256_or_si256(markers, marker_bits_of_16(_mm256_extracti128_si256(numbers, 1)));
+  // Beyond the line the upper case holds blanks, which are no marker.
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(upper, 4), bytes_of(0x0F));
+  for (int half = 0; half < 2; ++half)
+    markers[half] =
+        _mm256_or_si256(markers[half], _mm256_and_si256(look_up_low(upper, marker_low_rows[half]),
+                                                        look_up_low(high, marker_high_rows[half])));
   return signature;
 }
 
@@ -434,7 +440,7 @@ template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(line.signature.data + at), blanks);
     }
   }
-  __m256i markers = _mm256_setzero_si256();
+  __m256i markers[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
   const __m256i first = walk_step(line, step_starts[0], markers);
   const __m256i second = steps > 1 ? walk_step(line, step_starts[1], markers) : first;
   const __m256i third = steps > 2 ? walk_step(line, step_starts[2], markers) : first;
@@ -447,11 +453,14 @@ template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line) {
     const std::uint64_t high = steps > 2 ? columns_in_step(third, code) >> 16 : 0;
     line.class_columns[class_index(code)] = ColumnMask{high} << 64 | low;
   }
-  __m128i folded =
-      _mm_or_si128(_mm256_castsi256_si128(markers), _mm256_extracti128_si256(markers, 1));
+  // Both halves as 16-bit words, folded to one.
+  const __m256i words = _mm256_or_si256(_mm256_unpacklo_epi8(markers[0], markers[1]),
+                                        _mm256_unpackhi_epi8(markers[0], markers[1]));
+  __m128i folded = _mm_or_si128(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
   folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0x4E));
   folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0xB1));
-  line.upper_chars = static_cast<std::uint32_t>(_mm_cvtsi128_si32(folded)) | marker_chars(" ");
+  folded = _mm_or_si128(folded, _mm_srli_epi32(folded, 16));
+  line.upper_chars = static_cast<std::uint16_t>(_mm_cvtsi128_si32(folded));
 }
 
 bool has_vector_walk() {

@@ -41,9 +41,9 @@ struct LineWork {
   // The columns of the signature that hold each class code, indexed by the
   // code's digit; they follow every change of the signature.
   ColumnMask class_columns[8] = {};
-  // Which of the characters that markers and headings are made of (see
-  // marker_chars) upper_line holds: a search for a word needs all of its own.
-  std::uint64_t upper_chars = 0;
+  // Which of the marker characters (see marker_chars) upper_line holds: a
+  // search for a word needs all of its own.
+  std::uint16_t upper_chars = 0;
 
   ColumnMask columns_of(char class_code) const { return class_columns[class_code - class_blank]; }
 
@@ -54,16 +54,17 @@ struct LineWork {
   }
 };
 
-// The set of marker characters in a text: a bit for each of A to Z, '-',
-// ':' and the blank; other characters have none.
-constexpr std::uint64_t marker_chars(std::string_view text) {
-  std::uint64_t chars = 0;
-  for (const char c : text) {
-    if (c >= 'A' && c <= 'Z') chars |= std::uint64_t{1} << (c - 'A');
-    if (c == '-') chars |= std::uint64_t{1} << 26;
-    if (c == ':') chars |= std::uint64_t{1} << 27;
-    if (c == ' ') chars |= std::uint64_t{1} << 28;
-  }
+// The characters of markers and headings that tell lines apart, one bit of
+// upper_chars each. Their other letters (B, L, W, Y) are left out, so that
+// the set fits in 16 bits, and the blank is in every line.
+inline constexpr std::string_view marker_set = "-:ACDEGIKMNORSTV";
+
+// The set of marker characters in a text.
+constexpr std::uint16_t marker_chars(std::string_view text) {
+  std::uint16_t chars = 0;
+  for (const char c : text)
+    if (const auto at = marker_set.find(c); at != std::string_view::npos)
+      chars |= static_cast<std::uint16_t>(1U << at);
   return chars;
 }
 
@@ -84,7 +85,7 @@ void take_line(LineWork& line, LineWalk walk);
 // An upper-case word or marker, as a template argument: find_upper<"-END">.
 template <std::size_t N> struct UpperWord {
   char text[N - 1];
-  std::uint64_t chars;
+  std::uint16_t chars;
   consteval UpperWord(const char (&word)[N]) : text{}, chars(marker_chars({word, N - 1})) {
     for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
   }

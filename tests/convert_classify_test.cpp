@@ -31,6 +31,19 @@ TEST(ClassOf, GivesEachCharacterItsClass) {
   for (int code = 0; code < 256; ++code) EXPECT_NE(class_of(static_cast<char>(code)), '4');
 }
 
+TEST(MarkerChars, OneBitForEachCharacterOfTheSet) {
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    const auto at = marker_set.find(c);
+    const unsigned expected = at == std::string_view::npos ? 0 : 1U << at;
+    EXPECT_EQ(marker_chars(std::string_view(&c, 1)), expected) << "code " << code;
+  }
+  EXPECT_EQ(marker_chars("-END"), marker_chars("D-NE"));
+  EXPECT_EQ(marker_chars("-END"),
+            marker_chars("-") | marker_chars("E") | marker_chars("N") | marker_chars("D"));
+  EXPECT_EQ(marker_chars(" BLWYend"), 0);
+}
+
 TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   LineWork line = testing::read_line_work("garbage from the previous line, 1-2 x");
   line.raw_line = "2 c flour";
@@ -76,11 +89,9 @@ protected:
     EXPECT_EQ(vectors.upper_chars, bytes.upper_chars);
     for (int code = 0; code < 8; ++code)
       EXPECT_TRUE(vectors.class_columns[code] == bytes.class_columns[code]) << "class " << code;
-    // upper_chars holds the marker characters of the line's upper case and
-    // the blank.
+    // upper_chars holds the marker characters of the line's upper case.
     EXPECT_EQ(bytes.upper_chars,
-              marker_chars(bytes.upper_line.view().substr(0, bytes.raw_line.length())) |
-                  marker_chars(" "));
+              marker_chars(bytes.upper_line.view().substr(0, bytes.raw_line.length())));
   }
 };
 
@@ -358,6 +369,9 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
       "\x83pple pi\x82 m\x83kes 4",
       "SERVINGSSERVINGS",
       "-en d",
+      "Tite: Apple Pie",
+      "Keyords: Pies",
+      "Blwy: Directions Directio",
       "",
       std::string(79, ' ') + "x",
   };
