@@ -95,8 +95,14 @@ template <std::size_t N> struct UpperWord {
 // The 1-based column of the first occurrence of the word in upper_text (the
 // line's upper_text(), or that text as it was before the line was trimmed),
 // 0 when there is none.
+// Whether the line holds every marker character of the word: a quick test
+// that most lines fail, before any search for it.
+template <UpperWord word> bool may_hold(const LineWork& line) {
+  return (line.upper_chars & word.chars) == word.chars;
+}
+
 template <UpperWord word> int find_upper(const LineWork& line, std::string_view upper_text) {
-  if ((line.upper_chars & word.chars) != word.chars) return 0;
+  if (!may_hold<word>(line)) return 0;
   return pos(word.view(), upper_text);
 }
 template <UpperWord word> int find_upper(const LineWork& line) {

@@ -32,6 +32,11 @@ bool is_ingredients(const LineWork& line, std::string_view upper_text, const Cha
   return is_heading<"INGREDIENTS", 2>(line, upper_text, delimiters); // G
 }
 
+// is_directions_heading on a line that may hold the word, out of line.
+[[gnu::noinline]] bool search_directions_heading(const LineWork& line) {
+  return is_directions(line, line.upper_text(), heading_delimiters);
+}
+
 // Pending line numbers rise, and none is above the last stored line: that one
 // is pending when it is the last pending line.
 bool last_line_is_pending(const RecipeBuffer& recipe) {
@@ -42,7 +47,9 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 } // namespace
 
 bool is_directions_heading(const LineWork& line) {
-  return is_directions(line, line.upper_text(), heading_delimiters);
+  // Most lines hold not all of the word's letters: they need no frame for the
+  // search.
+  return may_hold<"DIRECTIONS">(line) && search_directions_heading(line);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {

@@ -15,6 +15,31 @@ void labelled(std::string_view label, const LineWork& line, int from, Str<80>& h
   header_line += copy(line.raw_line, from, line_width);
 }
 
+// find_servings on a line that may hold one of its words. Out of line, so
+// that the others need no frame for it. The words are found through their
+// rarest letters: V, which SERVINGS and SERVES share, and K.
+[[gnu::noinline]] void search_servings(const LineWork& line, Str<8>& servings,
+                                       bool& servings_found) {
+  const std::string_view text = line.upper_text();
+  const bool servings_word = may_hold<"SERVINGS">(line), serves_word = may_hold<"SERVES ">(line);
+  const ColumnMask vs =
+      servings_word || serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
+  int start = 0;
+  // A one-digit number just before the word is found as well as one after it.
+  if (const int ps = servings_word ? find_upper_at<"SERVINGS", 3>(text, vs) : 0; ps > 0)
+    start = ps > 2 ? ps - 2 : ps;
+  if (const int pm = find_upper_through<"MAKES ", 2>(line, text); pm > 0) start = pm + 6;
+  if (const int pv = serves_word ? find_upper_at<"SERVES ", 3>(text, vs) : 0; pv > 0)
+    start = pv + 7;
+  if (start == 0) return;
+  for (int i = start; i <= line.line_length; ++i) {
+    if (line.signature.at(i) != class_digit) continue;
+    servings = nth_word(1, copy(line.upper_line, i, line_width), servings_delimiters);
+    servings_found = true;
+    return;
+  }
+}
+
 } // namespace
 
 void take_title(const LineWork& line, int title_column, Str<80>& title_line) {
@@ -26,22 +51,11 @@ void take_categories(const LineWork& line, int keywords_column, Str<80>& categor
 }
 
 void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
-  if (servings_found) return;
-  // The words are found through their rarest letters, V and K.
-  const std::string_view text = line.upper_text();
-  int start = 0;
-  // A one-digit number just before the word is found as well as one after it.
-  if (const int ps = find_upper_through<"SERVINGS", 3>(line, text); ps > 0)
-    start = ps > 2 ? ps - 2 : ps;
-  if (const int pm = find_upper_through<"MAKES ", 2>(line, text); pm > 0) start = pm + 6;
-  if (const int pv = find_upper_through<"SERVES ", 3>(line, text); pv > 0) start = pv + 7;
-  if (start == 0) return;
-  for (int i = start; i <= line.line_length; ++i) {
-    if (line.signature.at(i) != class_digit) continue;
-    servings = nth_word(1, copy(line.upper_line, i, line_width), servings_delimiters);
-    servings_found = true;
+  // Most lines hold the letters of none of the words: they need no search.
+  if (servings_found ||
+      !(may_hold<"SERVINGS">(line) || may_hold<"MAKES ">(line) || may_hold<"SERVES ">(line)))
     return;
-  }
+  search_servings(line, servings, servings_found);
 }
 
 void finish_servings_line(Str<8>& servings, bool servings_found, Str<80>& servings_line) {

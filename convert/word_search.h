@@ -16,15 +16,13 @@ namespace convert {
 // length) that hold c.
 ColumnMask columns_holding(char c, const Str<line_width>& text, std::size_t count);
 
-// As find_upper<word>(line, upper_text), which upper_text must be a start of
-// line.upper_line for; found through the columns of the word's character at
-// index anchor.
+// The 1-based column of the first occurrence of the word in upper_text, 0
+// when there is none, where anchors are the columns of upper_text that hold
+// the word's character at index anchor.
 template <UpperWord word, std::size_t anchor>
-int find_upper_through(const LineWork& line, std::string_view upper_text) {
+int find_upper_at(std::string_view upper_text, ColumnMask anchors) {
   constexpr std::size_t size = word.view().size();
   static_assert(anchor < size);
-  if ((line.upper_chars & word.chars) != word.chars) return 0;
-  ColumnMask anchors = columns_holding(word.text[anchor], line.upper_line, upper_text.size());
   anchors &= ~((ColumnMask{1} << anchor) - 1); // the word starts in the line
   for (; anchors != 0; anchors &= anchors - 1) {
     const std::size_t start = static_cast<std::size_t>(lowest_column(anchors)) - 1 - anchor;
@@ -33,6 +31,16 @@ int find_upper_through(const LineWork& line, std::string_view upper_text) {
       return static_cast<int>(start) + 1;
   }
   return 0;
+}
+
+// As find_upper<word>(line, upper_text), which upper_text must be a start of
+// line.upper_line for; found through the columns of the word's character at
+// index anchor.
+template <UpperWord word, std::size_t anchor>
+int find_upper_through(const LineWork& line, std::string_view upper_text) {
+  if (!may_hold<word>(line)) return 0;
+  return find_upper_at<word, anchor>(
+      upper_text, columns_holding(word.text[anchor], line.upper_line, upper_text.size()));
 }
 
 } // namespace convert
