@@ -6,6 +6,7 @@
 #include "convert/word_search.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace convert {
 
@@ -96,7 +97,13 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   line.line_length = static_cast<std::int16_t>(text.size());
   if (stored) {
     recipe.direction_count = std::min<std::int16_t>(number, max_directions);
-    recipe.direction(recipe.direction_count) = text;
+    Str<line_width>& stored_line = recipe.direction(recipe.direction_count);
+    if (text.data() == line.raw_line.data) { // the buffer's start, in one copy of fixed size
+      std::memcpy(stored_line.data, line.raw_line.data, line_width);
+      stored_line.len = static_cast<std::uint8_t>(text.size());
+    } else {
+      stored_line = text;
+    }
     const int count = recipe.direction_count;
     if (count > 1 && recipe.direction(count).empty() && recipe.direction(count - 1).empty())
       --recipe.direction_count;

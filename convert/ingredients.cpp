@@ -25,16 +25,15 @@ constexpr std::string_view blank_measure = "  ";
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
 
-// The index of the first blank of the text's first pair of blanks; the
-// length when there is none. Read 16 pairs at a time where the buffer allows.
-template <int N> int first_blank_pair(const Str<N>& text) {
-  const int length = text.length();
-  int at = 0;
+// The index in the buffer of the first blank of the first pair of blanks in
+// its characters from index `from` to the length; the length when there is
+// none. Reads 16 pairs at a time where the buffer allows.
+template <int N> int first_blank_pair(const char (&buffer)[N], int from, int length) {
+  int at = from;
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
-  const auto blanks_at = [&](int from) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + from)),
-                          blank);
+  const auto blanks_at = [&](int start) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + start)), blank);
   };
   for (; at + 1 + 16 <= N && at + 1 < length; at += 16) {
     auto pairs =
@@ -44,7 +43,7 @@ template <int N> int first_blank_pair(const Str<N>& text) {
   }
 #endif
   for (; at + 1 < length; ++at)
-    if (text.data[at] == ' ' && text.data[at + 1] == ' ') return at;
+    if (buffer[at] == ' ' && buffer[at + 1] == ' ') return at;
   return length;
 }
 
@@ -66,9 +65,25 @@ int copy_collapsed(std::string_view text, char* to) {
 
 // Collapses the runs of blanks in place, from the first pair on.
 template <int N> void collapse_blanks(Str<N>& text) {
-  const int first_pair = first_blank_pair(text);
+  const int first_pair = first_blank_pair(text.data, 0, text.length());
   text.len = static_cast<std::uint8_t>(
       first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
+}
+
+// A text of the line with its runs of blanks collapsed: the text itself when
+// it has no pair of blanks, else the copy made in `collapsed`.
+std::string_view collapsed_line_text(const Str<line_width>& line, std::string_view text,
+                                     Str<line_width>& collapsed) {
+  if (text.size() < 2) return text; // (an empty text need not lie in the line)
+  const auto start = static_cast<int>(text.data() - line.data);
+  const int end = start + static_cast<int>(text.size());
+  const int first_pair = first_blank_pair(line.data, start, end);
+  if (first_pair == end) return text;
+  const auto head = static_cast<std::size_t>(first_pair - start);
+  collapsed = text.substr(0, head);
+  collapsed.len =
+      static_cast<std::uint8_t>(head + copy_collapsed(text.substr(head), collapsed.data + head));
+  return collapsed;
 }
 
 // The text right-aligned in the quantity column; a text as wide as the
@@ -387,7 +402,9 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
     row.measure = blank_measure;
   }
   // (Blanks at its end go with the collapse and the trim below.)
-  Str<255> text = copy(line.raw_line, text_start, line.line_length - text_start + 1);
+  std::string_view text = copy(line.raw_line, text_start, line.line_length - text_start + 1);
+  Str<255> led; // the text with a lead put before it, when one is
+  bool has_lead = false;
 
   if (is_range(patterns, lookup.second_unit_found)) {
     int cut = patterns.range_cut;
@@ -396,19 +413,29 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
       cut = 3;
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
-    text = led_text({"To ", upper_bound, " ", row.measure, " "}, text);
+    led = led_text({"To ", upper_bound, " ", row.measure, " "}, text);
+    text = led;
+    has_lead = true;
     row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
   }
 
   if (lookup.second_unit_found &&
       is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
     const std::string_view whole = trim_blanks(row.quantity);
-    text = led_text({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " "}, text);
+    led = led_text({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " "}, text);
+    text = led;
+    has_lead = true;
     row.quantity = right_aligned(copy(whole, 1, 1));
     row.measure = blank_measure;
   }
 
-  collapse_blanks(text);
+  Str<line_width> collapsed; // the line's text collapsed, when it has runs of blanks
+  if (has_lead) {
+    collapse_blanks(led);
+    text = led;
+  } else {
+    text = collapsed_line_text(line.raw_line, text, collapsed);
+  }
   add_ingredient_text(recipe, row, trim_blanks(text), recipe_number);
   recipe.as_ingredient = false;
   recipe.pending_count = 0;
