@@ -62,20 +62,15 @@ TextParts split_at_width(std::string_view text, std::uint8_t width) {
   const std::string_view s = text.substr(0, 255);
   const int length = static_cast<int>(s.size());
   if (length <= width) return {s, s.substr(s.size())};
-  // Columns are 1-based; each loop stays within 1 to length.
+  // Columns are 1-based; each loop stays within 1 to length. The head ends
+  // before the word at the width when that word goes on past it.
   const auto blank = [&](int column) { return s[static_cast<std::size_t>(column - 1)] == ' '; };
   int p = std::max<int>(width, 1); // (column 0 holds no blank)
-  while (p <= length && !blank(p)) ++p;
-  if (p > length) p = length;
-  while (p > 0 && blank(p)) --p;
-  if (p > width) { // the word that crosses the width ends beyond it
+  if (!blank(p) && (p > width || !blank(p + 1))) {
     while (p > 0 && !blank(p)) --p;
-    if (p == 0) {
-      p = width; // one word longer than the width: cut it hard
-    } else {
-      while (p > 0 && blank(p)) --p;
-    }
+    if (p == 0) p = width; // one word longer than the width: cut it hard
   }
+  while (p > 0 && blank(p)) --p;
   int q = p + 1;
   while (q <= length && blank(q)) ++q;
   return {s.substr(0, static_cast<std::size_t>(p)), s.substr(static_cast<std::size_t>(q - 1))};

@@ -87,6 +87,13 @@ TEST(SplitAtWidth, CutsAtBlanksAndHardOnlyInLongWords) {
       {"abcdef", 0, "", "abcdef"},
       {"a bcdefgh", 3, "a", "bcdefgh"},
       {"abc defgh", 3, "abc", "defgh"},
+      // A blank at the width, just past it, or a word across it.
+      {"abc defg", 4, "abc", "defg"},
+      {"abcd efg", 4, "abcd", "efg"},
+      {"ab   cd", 4, "ab", "cd"},
+      {"a bc de", 3, "a", "bc de"},
+      {"  ab", 0, "", "ab"},
+      {"a b", 0, "", "a b"},
       {std::string(300, 'x'), 28, std::string(28, 'x'), std::string(227, 'x')},
   };
   for (const Case& c : cases) {
