@@ -193,10 +193,17 @@ bool may_be_name(const MeasureTable& table, std::string_view word) {
   return (table.first_blanks[first] >> first_blank) & 1u;
 }
 
+// A word of the line that may be a name, looked up. Kept out of line, so
+// that a word the filter turns away costs no call.
+[[gnu::noinline]] const MeasureEntry* find_key(const MeasureTable& table,
+                                               const Str<line_width>& line, std::string_view word) {
+  return find_measure(table, LookupKey(line, word).view());
+}
+
 // A word of the line, looked up.
 const MeasureEntry* find_word(const MeasureTable& table, const Str<line_width>& line,
                               std::string_view word) {
-  return may_be_name(table, word) ? find_measure(table, LookupKey(line, word).view()) : nullptr;
+  return may_be_name(table, word) ? find_key(table, line, word) : nullptr;
 }
 
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
