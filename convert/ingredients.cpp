@@ -310,6 +310,21 @@ bool is_count_and_size(const CountPatterns& c, int first_letter) {
   }
 }
 
+// Reports the row that would be the 91st and turns row 90 into the marker
+// row (the line being parsed keeps its own text). Kept out of line: its
+// buffer would cost every row.
+[[gnu::noinline]] void mark_truncated_ingredients(RecipeBuffer& recipe, std::int32_t recipe_number,
+                                                  std::int16_t number) {
+  Str<80> marker_line;
+  std::int16_t marker_length = 0;
+  report_too_many_ingredients(recipe, recipe_number, number, recipe.ingredient_count, marker_length,
+                              marker_line);
+  IngredientEntry& last = recipe.ingredient(max_ingredients);
+  last.quantity = blank_quantity;
+  last.measure = blank_measure;
+  last.text = trim_blanks(marker_line);
+}
+
 } // namespace
 
 void add_measure(MeasureTable& table, std::string_view name, std::string_view code) {
@@ -347,15 +362,7 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
     recipe.ingredient_count = number;
     row = &recipe.ingredient(number);
   } else if (!recipe.truncation_reported) {
-    // The line being parsed keeps its own text: the marker goes into row 90.
-    Str<80> marker_line;
-    std::int16_t marker_length = 0;
-    report_too_many_ingredients(recipe, recipe_number, number, recipe.ingredient_count,
-                                marker_length, marker_line);
-    IngredientEntry& last = recipe.ingredient(max_ingredients);
-    last.quantity = blank_quantity;
-    last.measure = blank_measure;
-    last.text = trim_blanks(marker_line);
+    mark_truncated_ingredients(recipe, recipe_number, number);
   }
   row->quantity = blank_quantity;
   row->measure = blank_measure;
