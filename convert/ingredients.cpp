@@ -288,26 +288,20 @@ bool is_count_and_size(const CountPatterns& c, int first_letter) {
 }
 
 // The text cut at a blank before column 29 into the row, and the rest into
-// continuation rows whose text starts with "-". Kept out of line: its buffer
-// would cost every text that fits.
+// continuation rows whose text starts with "-" (at least one). Kept out of
+// line: its parts would cost every text that fits.
 [[gnu::noinline]] void add_wrapped_text(RecipeBuffer& recipe, IngredientEntry& row,
                                         std::string_view text, std::int32_t recipe_number) {
   TextParts parts = split_at_width(text, ingredient_text_width);
   row.text = parts.head;
-  // Each continuation row's text is "-" and the tail before it, which fits
-  // the 255 characters: the "-" goes in place before the tail.
-  Str<255> continued = "-";
-  continued += parts.tail;
-  std::string_view rest = continued;
-  for (;;) {
+  // A tail starts with a character other than a blank (or is empty), so "-"
+  // and the tail cut at the width are "-" and the tail cut one column sooner.
+  do {
     IngredientEntry& continuation = add_ingredient_row(recipe, recipe_number);
-    parts = split_at_width(rest, ingredient_text_width);
-    continuation.text = parts.head;
-    if (parts.tail.empty()) return;
-    const auto dash = parts.tail.data() - continued.data - 1; // within the head just taken
-    continued.data[dash] = '-';
-    rest = {continued.data + dash, parts.tail.size() + 1};
-  }
+    parts = split_at_width(parts.tail, ingredient_text_width - 1);
+    continuation.text = "-";
+    continuation.text += parts.head;
+  } while (!parts.tail.empty());
 }
 
 // Reports the row that would be the 91st and turns row 90 into the marker

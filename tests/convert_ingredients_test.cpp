@@ -93,6 +93,11 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
         "           -inch"}},
       {"1 c abcdefghijklmnopqrstuvwxyz0123456789",
        {"      1 c  abcdefghijklmnopqrstuvwxyz01", "           -23456789"}},
+      {"1 c flour abcdefghijklmnopqrstuvwxyz0123456789",
+       {"      1 c  flour", "           -abcdefghijklmnopqrstuvwxyz0", "           -123456789"}},
+      // Runs of blanks in the text become one blank.
+      {"1 c  flour,   sifted", {"      1 c  flour, sifted"}},
+      {"1 c flour   ", {"      1 c  flour"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line)), c.rows) << c.line;
 }
