@@ -545,10 +545,4 @@ void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {
     line.raw_line.put(p + 2, ' ');
 }
 
-bool is_ingredient_line(const LinePatterns& patterns, bool ingredients_closed) {
-  return patterns.first_digit > 0 && !ingredients_closed &&
-         patterns.first_digit < patterns.first_letter &&
-         patterns.space_before_letter + 1 == patterns.first_letter;
-}
-
 } // namespace convert

@@ -182,7 +182,12 @@ void normalise_line(LineWork& line, LinePatterns& patterns);
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns);
 
 // A line that starts with a number before any letter, whose first letter
-// begins a word, while the ingredient list is still open.
-bool is_ingredient_line(const LinePatterns& patterns, bool ingredients_closed);
+// begins a word, while the ingredient list is still open. Inline: it is
+// asked of every body line.
+inline bool is_ingredient_line(const LinePatterns& patterns, bool ingredients_closed) {
+  return patterns.first_digit > 0 && !ingredients_closed &&
+         patterns.first_digit < patterns.first_letter &&
+         patterns.space_before_letter + 1 == patterns.first_letter;
+}
 
 } // namespace convert
