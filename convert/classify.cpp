@@ -484,6 +484,16 @@ const Str<80>& blank_signature() {
   return blanks;
 }
 
+namespace {
+
+// A line of 80 columns that are all blanks is the empty line. Out of line,
+// so that take_line sets up no frame for the few lines of 80 columns.
+[[gnu::noinline]] void drop_blank_line(LineWork& line) {
+  if (line.raw_line == blank_signature()) line.raw_line = "";
+}
+
+} // namespace
+
 bool processor_has(LineWalk walk) {
 #if LARDER_VECTOR_WALK
   if (walk == LineWalk::vectors) return has_vector_walk();
@@ -492,8 +502,7 @@ bool processor_has(LineWalk walk) {
 }
 
 void take_line(LineWork& line, LineWalk walk) {
-  if (line.raw_line.length() == line_width && line.raw_line == blank_signature())
-    line.raw_line = ""; // 80 blanks
+  if (line.raw_line.length() == line_width) drop_blank_line(line);
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
 #if LARDER_VECTOR_WALK
   if (walk == LineWalk::vectors) {
