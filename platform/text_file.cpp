@@ -339,6 +339,18 @@ bool at_eof(TextFile& file, Location at) {
 }
 
 int read_next_line(TextFile& file, char* field, int max, Location at) {
+  // The usual case first, as take_line would take it: the line and its end
+  // are in the buffer, with a byte after them, so whether an LF follows a CR
+  // is known without a read.
+  if (file.mode == TextFile::Mode::reading && !file.ctrl_z && file.pos < file.fill) {
+    const std::size_t end = file.pos + line_span(file);
+    if (end + 1 < file.fill && file.buf[end] != ctrl_z) {
+      const int length = std::min<int>(static_cast<int>(end - file.pos), max);
+      std::memcpy(field, file.buf.get() + file.pos, static_cast<std::size_t>(length));
+      file.pos = end + (file.buf[end] == '\r' && file.buf[end + 1] == '\n' ? 2 : 1);
+      return length;
+    }
+  }
   require(file, TextFile::Mode::reading, at);
   return at_end_of_text(file, at) ? -1 : take_line(file, field, max, at);
 }
