@@ -64,29 +64,43 @@ std::uint64_t stops_of_block(const char* bytes) {
 #endif
 }
 
-// Marks the stop bytes of what the buffer holds, 64 bytes at a time.
+// Marks the stop bytes of what the buffer holds, 64 bytes at a time. The two
+// words after the last are cleared, for line_span's window.
 void scan_for_stops(TextFile& file) {
   const std::size_t whole = file.fill / 64;
   for (std::size_t word = 0; word < whole; ++word)
     file.line_stops[word] = stops_of_block(file.buf.get() + 64 * word);
+  std::size_t used = whole;
   if (const std::size_t rest = file.fill % 64; rest != 0) {
     std::uint64_t stops = 0;
     for (std::size_t i = 0; i < rest; ++i) stops |= stop_bit(file.buf[64 * whole + i]) << i;
-    file.line_stops[whole] = stops;
+    file.line_stops[used++] = stops;
   }
+  file.line_stops[used] = file.line_stops[used + 1] = 0;
+}
+
+// The stop bits of the 64 bytes from bit of word on.
+std::uint64_t stops_from(const std::uint64_t* word, unsigned bit) {
+  return word[0] >> bit | (word[1] << 1) << (63 - bit);
 }
 
 // The number of bytes from pos up to the next line end or 1Ah in what is
-// buffered, read from the stop bits.
+// buffered, read from the stop bits: a line of up to 127 bytes from a window
+// of two words without a branch on its length, a longer one word by word.
 std::size_t line_span(const TextFile& file) {
-  const std::size_t words = (file.fill + 63) / 64;
   std::size_t word = file.pos / 64;
-  std::uint64_t stops = file.line_stops[word] & (~std::uint64_t{0} << (file.pos % 64));
-  while (stops == 0) {
-    if (++word == words) return file.fill - file.pos;
-    stops = file.line_stops[word];
+  const auto bit = static_cast<unsigned>(file.pos % 64);
+  const std::uint64_t low = stops_from(&file.line_stops[word], bit);
+  const std::uint64_t high = stops_from(&file.line_stops[word + 1], bit);
+  if ((low | high) != 0) {
+    const int in_low = std::countr_zero(low); // 64 when low is 0
+    return static_cast<std::size_t>(in_low < 64 ? in_low : 64 + std::countr_zero(high));
   }
-  return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
+  const std::size_t words = (file.fill + 63) / 64;
+  for (word += 2; word < words; ++word)
+    if (const std::uint64_t stops = file.line_stops[word]; stops != 0)
+      return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
+  return file.fill - file.pos;
 }
 
 // Whether a read of fd would wait, nothing having come yet (a pipe, a named
@@ -228,7 +242,8 @@ int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
   if (writing)
     open_for_output().push_back(&file);
   else
-    file.line_stops = std::make_unique_for_overwrite<std::uint64_t[]>(TextFile::buffer_size / 64);
+    file.line_stops =
+        std::make_unique_for_overwrite<std::uint64_t[]>(TextFile::buffer_size / 64 + 2);
   return io_ok;
 }
 

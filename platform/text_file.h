@@ -57,7 +57,8 @@ struct TextFile {
   static constexpr std::size_t buffer_size = 64 * 1024;
   std::unique_ptr<char[]> buf;
   // Reading: a bit for every byte of buf that is CR, LF or 1Ah, found by one
-  // scan of each block read (bit i % 64 of word i / 64 for buf[i]).
+  // scan of each block read (bit i % 64 of word i / 64 for buf[i]), and two
+  // words of 0 after the last.
   std::unique_ptr<std::uint64_t[]> line_stops;
 
   TextFile() = default;
