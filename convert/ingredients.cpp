@@ -120,31 +120,14 @@ int quantity_start(int first_number, int first_letter) {
 }
 
 // A word (a view of the line) cut or padded with blanks to 14 characters,
-// as the table's names are. Stored in one piece where it can be: the lookup
-// reads it in 8-byte parts, which stores of single bytes would hold up.
+// as the table's names are.
 struct LookupKey {
-  char text[16]; // the key and two characters more
-  LookupKey(const Str<line_width>& line, std::string_view word) {
-    const auto start = static_cast<std::size_t>(word.data() - line.data);
-    const std::size_t size = std::min<std::size_t>(word.size(), measure_name_width);
-#if defined(__SSE2__)
-    if (start + sizeof text <= line_width) { // in one load from the line
-      const __m128i in_word =
-          _mm_cmplt_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                         _mm_set1_epi8(static_cast<char>(size)));
-      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + start));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text),
-                       _mm_or_si128(_mm_and_si128(in_word, chars),
-                                    _mm_andnot_si128(in_word, _mm_set1_epi8(' '))));
-      return;
-    }
-#endif
+  char text[measure_name_width];
+  LookupKey(std::string_view word) {
     std::memset(text, ' ', measure_name_width);
-    std::copy_n(word.begin(), size, text);
+    std::copy_n(word.begin(), std::min<std::size_t>(word.size(), measure_name_width), text);
   }
-  std::string_view view() const {
-    return {text, measure_name_width};
-  }
+  std::string_view view() const { return {text, measure_name_width}; }
 };
 
 // The first two blank-delimited words of the upper-case line from the
@@ -193,11 +176,69 @@ bool may_be_name(const MeasureTable& table, std::string_view word) {
   return (table.first_blanks[first] >> first_blank) & 1u;
 }
 
+// The first slot of the probe sequence of a name (of 14 characters), from
+// its columns 0 to 7 (head) and 6 to 13 (tail).
+int index_slot(std::uint64_t head, std::uint64_t tail) {
+  const std::uint64_t mixed = head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<int>(mixed >> 56) % MeasureTable::index_size;
+}
+int index_slot(std::string_view name) {
+  std::uint64_t head = 0, tail = 0;
+  std::memcpy(&head, name.data(), 8);
+  std::memcpy(&tail, name.data() + measure_name_width - 8, 8);
+  return index_slot(head, tail);
+}
+
+// From the slot on, the slot that holds an entry with the name (has_name
+// tells), or the free slot where it would go.
+template <typename HasName> int probe(const MeasureTable& table, int slot, HasName has_name) {
+  while (table.index[slot] != 0 && !has_name(table.entries[table.index[slot] - 1]))
+    slot = (slot + 1) % MeasureTable::index_size;
+  return slot;
+}
+
+// The slot that holds the name (of 14 characters), or the free slot where it
+// would go.
+int find_slot(const MeasureTable& table, std::string_view name) {
+  return probe(table, index_slot(name), [&](const MeasureEntry& entry) {
+    return std::memcmp(entry.name.data, name.data(), measure_name_width) == 0;
+  });
+}
+
+// The entry in the slot, or nullptr for a free slot.
+const MeasureEntry* entry_in(const MeasureTable& table, int slot) {
+  const int number = table.index[slot];
+  return number == 0 ? nullptr : &table.entries[number - 1];
+}
+
 // A word of the line that may be a name, looked up. Kept out of line, so
 // that a word the filter turns away costs no call.
 [[gnu::noinline]] const MeasureEntry* find_key(const MeasureTable& table,
                                                const Str<line_width>& line, std::string_view word) {
-  return find_measure(table, LookupKey(line, word).view());
+#if defined(__SSE2__) && defined(__x86_64__)
+  // The key is made in a register, from one load of the line, and the hash
+  // and the name compare read it there: loads of a key just stored would
+  // wait on the store.
+  if (const auto start = static_cast<std::size_t>(word.data() - line.data);
+      start + 16 <= line_width) {
+    const __m128i in_word = _mm_cmplt_epi8(
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+        _mm_set1_epi8(static_cast<char>(std::min<std::size_t>(word.size(), measure_name_width))));
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + start));
+    const __m128i key =
+        _mm_or_si128(_mm_and_si128(in_word, chars), _mm_andnot_si128(in_word, _mm_set1_epi8(' ')));
+    const auto head = static_cast<std::uint64_t>(_mm_cvtsi128_si64(key));
+    const auto tail =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(key, measure_name_width - 8)));
+    constexpr int name_columns = (1 << measure_name_width) - 1;
+    return entry_in(
+        table, probe(table, index_slot(head, tail), [&](const MeasureEntry& entry) {
+          const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.name.data));
+          return (_mm_movemask_epi8(_mm_cmpeq_epi8(name, key)) & name_columns) == name_columns;
+        }));
+  }
+#endif
+  return find_measure(table, LookupKey(word).view());
 }
 
 // A word of the line, looked up.
@@ -216,29 +257,6 @@ Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
   }
   found.second_unit_found = find_word(table, line.upper_line, words.second) != nullptr;
   return found;
-}
-
-// The first slot of a name's probe sequence.
-int index_slot(std::string_view name) {
-  std::uint64_t head = 0, tail = 0;
-  std::memcpy(&head, name.data(), 8);
-  std::memcpy(&tail, name.data() + measure_name_width - 8, 8);
-  const std::uint64_t mixed = head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<int>(mixed >> 56) % MeasureTable::index_size;
-}
-
-// Whether an indexed entry (its name is 14 characters) has the name.
-bool has_name(const MeasureEntry& entry, std::string_view name) {
-  return std::memcmp(entry.name.data, name.data(), measure_name_width) == 0;
-}
-
-// The slot that holds the name (of 14 characters), or the free slot where it
-// would go.
-int find_slot(const MeasureTable& table, std::string_view name) {
-  int slot = index_slot(name);
-  while (table.index[slot] != 0 && !has_name(table.entries[table.index[slot] - 1], name))
-    slot = (slot + 1) % MeasureTable::index_size;
-  return slot;
 }
 
 // Positions in the quantity's signature of the patterns of a count followed
@@ -335,8 +353,7 @@ void add_measure(MeasureTable& table, std::string_view name, std::string_view co
 }
 
 const MeasureEntry* find_measure(const MeasureTable& table, std::string_view key) {
-  const int number = table.index[find_slot(table, key)];
-  return number == 0 ? nullptr : &table.entries[number - 1];
+  return entry_in(table, find_slot(table, key));
 }
 
 void read_measure_table(platform::TextFile& measure_file, MeasureTable& table) {

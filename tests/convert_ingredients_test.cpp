@@ -131,6 +131,13 @@ TEST(ParseIngredientLine, MatchesTableNamesExactlyAtFourteenColumns) {
       {"without it, there is no count and size",
        table_of({{"OZ            ", "oz"}, {"             X", "xx"}}), "2 16 oz",
        "   2 16 oz 16 oz"},
+      // A key is read from the line's 16 columns at the word, where it has them.
+      {"a word that starts 16 columns before the end", table_of({{"CUP           ", "c "}}),
+       "1" + std::string(63, ' ') + "cup flour", "      1 c  flour"},
+      {"a word that starts later", table_of({{"CUP           ", "c "}}),
+       "1" + std::string(64, ' ') + "cup flour", "      1 c  flour"},
+      {"a later word not in the table", table_of({{"CUP           ", "c "}}),
+       "1" + std::string(64, ' ') + "cups flour", "      1    cups flour"},
   };
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line, c.table)), Lines{c.row}) << c.what;
 }
