@@ -177,20 +177,48 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
   }
 }
 
+// The starts of a match of a longer pattern: those of the starts that
+// continue with the codes of tail from offset columns on.
+template <ClassPattern tail, typename Word>
+Word continued(const LineWork& line, Word starts, std::size_t offset) {
+  for (std::size_t i = 0; i < tail.size; ++i)
+    starts &= static_cast<Word>(line.class_columns[tail.codes[i] - '0']) >> (offset + i);
+  return starts;
+}
+
+// The first of the starts, 0 when there is none.
+template <typename Word> std::int16_t first_start(Word starts) {
+  return static_cast<std::int16_t>(starts != 0 ? lowest_column(starts) : 0);
+}
+
 // The positions of the patterns that hold a digit and a dash, and the range
-// rewrite. Out of line, as most lines have no such pair.
+// rewrite. The patterns share their starts ("13", "103", "161"), so each is
+// found from the columns of its prefix. Out of line, as most lines have no
+// such pair.
 template <typename Word>
 [[gnu::noinline]] void take_ranges(LineWork& line, LinePatterns& patterns) {
-  patterns.pos_10302 = find<"10302", Word>(line);
-  patterns.pos_132 = find<"132", Word>(line);
-  patterns.pos_131610 = find<"131610", Word>(line);
-  patterns.pos_1310 = find<"1310", Word>(line);
-  patterns.pos_103010 = find<"103010", Word>(line);
-  patterns.pos_161310 = find<"161310", Word>(line);
-  patterns.pos_16131610 = find<"16131610", Word>(line);
-  patterns.pos_16103010 = find<"16103010", Word>(line);
-  patterns.pos_1610301610 = find<"1610301610", Word>(line);
-  patterns.pos_1030101610 = find<"1030101610", Word>(line);
+  // The positions start at 0 (see normalise_in); a prefix that no column
+  // starts leaves those of its patterns there.
+  const Word any = ~Word{0};
+  if (const Word p13 = continued<"13">(line, any, 0); p13 != 0) {
+    patterns.pos_132 = first_start(continued<"2">(line, p13, 2));
+    patterns.pos_1310 = first_start(continued<"10">(line, p13, 2));
+    patterns.pos_131610 = first_start(continued<"1610">(line, p13, 2));
+  }
+  if (const Word p103 = continued<"103">(line, any, 0); p103 != 0) {
+    patterns.pos_10302 = first_start(continued<"02">(line, p103, 3));
+    const Word p103010 = continued<"010">(line, p103, 3);
+    patterns.pos_103010 = first_start(p103010);
+    patterns.pos_1030101610 = first_start(continued<"1610">(line, p103010, 6));
+  }
+  if (const Word p161 = continued<"161">(line, any, 0); p161 != 0) {
+    const Word p1613 = continued<"3">(line, p161, 3);
+    patterns.pos_161310 = first_start(continued<"10">(line, p1613, 4));
+    patterns.pos_16131610 = first_start(continued<"1610">(line, p1613, 4));
+    const Word p161030 = continued<"030">(line, p161, 3);
+    patterns.pos_16103010 = first_start(continued<"10">(line, p161030, 6));
+    patterns.pos_1610301610 = first_start(continued<"1610">(line, p161030, 6));
+  }
   split_ranges(line, patterns);
 }
 

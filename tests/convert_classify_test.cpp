@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <string>
 
 namespace convert {
@@ -249,6 +251,52 @@ TEST(NormaliseLine, RecordsPatternPositions) {
   EXPECT_EQ(patterns.first_word_end, 64);
   normalised("2c 3tb " + std::string(52, '1') + "2-3 ", patterns);
   EXPECT_EQ(patterns.pos_1310, 62);
+}
+
+// On lines without glued units or points (so that nothing moves a column
+// before the ranges), every range position is where a plain search of the
+// signature that take_line gives finds its pattern; "131610" is cleared
+// before the first letter away from the first digit.
+TEST(NormaliseLine, RangePositionsAreThoseOfAPlainSearch) {
+  const std::string lines[] = {
+      "1 - 1/2 - 3/4 1-2 1/2-3/4 2-lb 1/2 - 1 x",
+      "1 - 1 1/2 and 1/2 - 3/4 - 5 1/2 - 1 1/2",
+      "a 1-1/2 b 1/2-3/4 c 1/2 - 3/4 d 2 - 3 e 2 - lb",
+      "12-3-4 1/2-1-1/2 -1/2 1- 1/ 1/2 -",
+      "1 1-1/2 c 1/2-1 c",
+      "2-3",
+      "-",
+      std::string(40, 'x') + " 1-1/2 c 1/2 - 3/4 1 - 1 1/2 1/2-1",
+      std::string(63, '-') + "1/2 - 3/4 2-lb",
+      "x 1 " + std::string(60, ' ') + "1/2 - 1 1/2",
+  };
+  struct Position {
+    std::string_view codes;
+    std::int16_t LinePatterns::*recorded;
+  };
+  const Position positions[] = {
+      {"10302", &LinePatterns::pos_10302},           {"132", &LinePatterns::pos_132},
+      {"131610", &LinePatterns::pos_131610},         {"1310", &LinePatterns::pos_1310},
+      {"103010", &LinePatterns::pos_103010},         {"161310", &LinePatterns::pos_161310},
+      {"16131610", &LinePatterns::pos_16131610},     {"16103010", &LinePatterns::pos_16103010},
+      {"1610301610", &LinePatterns::pos_1610301610}, {"1030101610", &LinePatterns::pos_1030101610},
+  };
+  std::set<std::string_view> seen; // the patterns some line holds
+  for (const std::string& text : lines) {
+    SCOPED_TRACE("'" + text + "'");
+    const std::string signature = testing::read_line_work(text).signature.str();
+    LinePatterns patterns;
+    normalised(text, patterns);
+    for (const Position& position : positions) {
+      int found = pos(position.codes, signature);
+      const bool cleared = position.recorded == &LinePatterns::pos_131610 && found != 0 &&
+                           found < patterns.first_letter && found != patterns.first_digit;
+      if (cleared) found = 0;
+      if (found != 0) seen.insert(position.codes);
+      EXPECT_EQ(patterns.*position.recorded, found) << position.codes;
+    }
+  }
+  EXPECT_EQ(seen.size(), std::size(positions));
 }
 
 TEST(NormaliseLine, AnInsertionPushesTheLastColumnOut) {
