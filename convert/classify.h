@@ -6,6 +6,7 @@
 
 #include "platform/short_string.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,15 @@ template <std::size_t N> struct UpperWord {
     for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
   }
   constexpr std::string_view view() const { return {text, N - 1}; }
+  // The most letters A-Z in a row in the word.
+  constexpr int longest_letter_run() const {
+    int longest = 0, run = 0;
+    for (const char c : view()) {
+      run = c >= 'A' && c <= 'Z' ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  }
 };
 
 // The 1-based column of the first occurrence of the word in upper_text (the
@@ -99,6 +109,32 @@ template <std::size_t N> struct UpperWord {
 // that most lines fail, before any search for it.
 template <UpperWord word> bool may_hold(const LineWork& line) {
   return (line.upper_chars & word.chars) == word.chars;
+}
+
+// The columns that start runs of count columns of the set, from those that
+// start runs of run columns (run doubles, so that a run of 10 takes four
+// steps).
+template <int count, int run = 1> constexpr ColumnMask starts_of_runs(ColumnMask starts) {
+  if constexpr (run >= count) {
+    return starts;
+  } else {
+    constexpr int step = std::min(run, count - run);
+    return starts_of_runs<count, run + step>(starts & starts >> step);
+  }
+}
+
+// Whether the signature holds count columns in a row that a letter of the
+// upper case can stand in: letters, and others (accented letters that
+// upper-case to A-Z).
+template <int count> bool may_hold_letters(const LineWork& line) {
+  return starts_of_runs<count>(line.columns_of(class_letter) | line.columns_of(class_other)) != 0;
+}
+
+// may_hold, and the line holds as many such columns in a row as the longest
+// run of letters in the word: a stronger test, for words with long runs
+// (few lines of text hold ten letters in a row).
+template <UpperWord word> bool may_hold_run(const LineWork& line) {
+  return may_hold<word>(line) && may_hold_letters<word.longest_letter_run()>(line);
 }
 
 template <UpperWord word> int find_upper(const LineWork& line, std::string_view upper_text) {

@@ -48,9 +48,9 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 } // namespace
 
 bool is_directions_heading(const LineWork& line) {
-  // Most lines hold not all of the word's letters: they need no frame for the
-  // search.
-  return may_hold<"DIRECTIONS">(line) && search_directions_heading(line);
+  // Most lines hold not all of the word's letters, or no ten of them in a
+  // row: they need no frame for the search.
+  return may_hold_run<"DIRECTIONS">(line) && search_directions_heading(line);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {

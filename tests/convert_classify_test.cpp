@@ -420,28 +420,78 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
       "Tite: Apple Pie",
       "Keyords: Pies",
       "Blwy: Directions Directio",
+      // Accented letters that upper-case to A-Z.
+      "Dir\x88"
+      "ctions",
+      "S\x88rv\x8bngs and S\x88rv\x88s 4",
       "",
       std::string(79, ' ') + "x",
   };
   const struct {
     std::string_view word;
     int (*find)(const LineWork&);
+    bool (*may_hold_run)(const LineWork&);
   } words[] = {
-      {"-END", &find_upper<"-END">},
-      {"-BEGIN", &find_upper<"-BEGIN">},
-      {"TITLE:", &find_upper<"TITLE:">},
-      {"KEYWORDS:", &find_upper<"KEYWORDS:">},
-      {"DIRECTIONS", &find_upper<"DIRECTIONS">},
-      {"INGREDIENTS", &find_upper<"INGREDIENTS">},
-      {"SERVINGS", &find_upper<"SERVINGS">},
-      {"MAKES ", &find_upper<"MAKES ">},
-      {"SERVES ", &find_upper<"SERVES ">},
+      {"-END", &find_upper<"-END">, &may_hold_run<"-END">},
+      {"-BEGIN", &find_upper<"-BEGIN">, &may_hold_run<"-BEGIN">},
+      {"TITLE:", &find_upper<"TITLE:">, &may_hold_run<"TITLE:">},
+      {"KEYWORDS:", &find_upper<"KEYWORDS:">, &may_hold_run<"KEYWORDS:">},
+      {"DIRECTIONS", &find_upper<"DIRECTIONS">, &may_hold_run<"DIRECTIONS">},
+      {"INGREDIENTS", &find_upper<"INGREDIENTS">, &may_hold_run<"INGREDIENTS">},
+      {"SERVINGS", &find_upper<"SERVINGS">, &may_hold_run<"SERVINGS">},
+      {"MAKES ", &find_upper<"MAKES ">, &may_hold_run<"MAKES ">},
+      {"SERVES ", &find_upper<"SERVES ">, &may_hold_run<"SERVES ">},
   };
   for (const std::string& text : lines) {
-    const LineWork line = testing::read_line_work(text);
-    for (const auto& word : words)
-      EXPECT_EQ(word.find(line), pos(word.word, line.upper_text()))
-          << word.word << " in '" << text << "'";
+    for (const int stage : {0, 1}) {
+      LineWork line = testing::read_line_work(text);
+      if (stage == 1) {
+        LinePatterns patterns;
+        normalise_line(line, patterns);
+      }
+      for (const auto& word : words) {
+        const int found = pos(word.word, line.upper_text());
+        SCOPED_TRACE(std::string(word.word) + " in '" + text + "', stage " + std::to_string(stage));
+        if (stage == 0) {
+          EXPECT_EQ(word.find(line), found);
+        }
+        if (found > 0) {
+          EXPECT_TRUE(word.may_hold_run(line));
+        }
+      }
+    }
+  }
+}
+
+// The run test turns away lines that hold a word's letters but not enough of
+// them in a row.
+TEST(MayHoldRun, NeedsTheLongestRunOfLettersOfTheWord) {
+  static_assert(UpperWord("DIRECTIONS").longest_letter_run() == 10);
+  static_assert(UpperWord("SERVES ").longest_letter_run() == 6);
+  static_assert(UpperWord("TITLE:").longest_letter_run() == 5);
+  static_assert(UpperWord("-END").longest_letter_run() == 3);
+  const struct {
+    std::string text;
+    bool directions, servings;
+  } cases[] = {
+      {"Directions", true, true},
+      {"Sectionsdir", true, true},
+      {"Dire ctions servings", false, true},
+      {"Dir\x88"
+       "ctions",
+       true, true},
+      {"Dir\tctions", true, true}, // a tab is an other, as accented codes are
+      {"Direc-tions servin.gs", false, false},
+      {"1234567890 abcdefghi", false, true},
+      {std::string(60, ' ') + "abcdefgh ij", false, true},
+      {std::string(59, ' ') + "abcdefghij", true, true}, // across column 64
+      {std::string(70, ' ') + "abcdefghij", true, true},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    const LineWork line = testing::read_line_work(c.text);
+    EXPECT_EQ(may_hold_letters<10>(line), c.directions) << "'" << c.text << "'";
+    EXPECT_EQ(may_hold_letters<8>(line), c.servings) << "'" << c.text << "'";
   }
 }
 
