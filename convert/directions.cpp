@@ -22,7 +22,7 @@ constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 template <UpperWord word, std::size_t anchor>
 bool is_heading(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
   return find_upper_through<word, anchor>(line, upper_text) > 0 &&
-         count_words(upper_text, delimiters) == 1;
+         is_one_word(upper_text, delimiters);
 }
 
 // The headings, each with the index of its rarest letter.

@@ -32,18 +32,6 @@ Str<255> extend_right_blank(std::string_view text, std::uint8_t width) {
   return extend_right(text, ' ', width);
 }
 
-std::uint8_t count_words(std::string_view text, const CharSet& delimiters) {
-  text = text.substr(0, 255);
-  std::uint8_t count = 0;
-  bool in_word = false;
-  for (const char c : text) {
-    const bool delimiter = delimiters.contains(c);
-    if (!delimiter && !in_word) ++count;
-    in_word = !delimiter;
-  }
-  return count;
-}
-
 std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters) {
   text = text.substr(0, 255);
   std::uint8_t count = 0;
@@ -56,6 +44,15 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
     if (++count == n) return text.substr(start, p - start);
   }
   return {};
+}
+
+bool is_one_word(std::string_view text, const CharSet& delimiters) {
+  text = text.substr(0, 255);
+  const std::string_view first = nth_word(1, text, delimiters);
+  if (first.empty()) return false;
+  // Only delimiters after it; the walk stops at the start of a second word.
+  const std::string_view rest = text.substr(static_cast<std::size_t>(first.end() - text.begin()));
+  return std::all_of(rest.begin(), rest.end(), [&](char c) { return delimiters.contains(c); });
 }
 
 TextParts split_at_width(std::string_view text, std::uint8_t width) {

@@ -47,10 +47,11 @@ constexpr std::string_view trim_blanks(std::string_view text) {
 
 // Words are maximal runs of characters outside the delimiter set; only the
 // first 255 characters of a text are read.
-std::uint8_t count_words(std::string_view text, const CharSet& delimiters);
 // Word number n, counted from 1, as a part of the text (of its first 255
 // characters); empty when n is 0 or there are fewer words.
 std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& delimiters);
+// Whether the text (its first 255 characters) holds exactly one word.
+bool is_one_word(std::string_view text, const CharSet& delimiters);
 
 // The text (its first 255 characters) broken into a head of at most width
 // characters, cut at a space where one allows it (a single word longer than

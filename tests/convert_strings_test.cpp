@@ -44,21 +44,40 @@ TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
   for (const Case& c : cases) EXPECT_EQ(trim_blanks(c.text), c.trimmed) << c.text;
 }
 
-TEST(Words, CountAndPickUnderADelimiterSet) {
+TEST(Words, PickUnderADelimiterSet) {
   const CharSet space(" ");
-  EXPECT_EQ(count_words("", space), 0);
-  EXPECT_EQ(count_words("   ", space), 0);
-  EXPECT_EQ(count_words("  a  b ", space), 2);
   EXPECT_EQ(nth_word(2, "  a  b ", space), "b");
   EXPECT_EQ(nth_word(1, "  a  b ", space), "a");
   EXPECT_EQ(nth_word(0, "  a  b ", space), "");
   EXPECT_EQ(nth_word(3, "  a  b ", space), "");
-
-  const CharSet heading(" %*+-:<=>");
-  EXPECT_EQ(count_words("--- INGREDIENTS ---", heading), 1);
-  EXPECT_EQ(count_words("DIRECTIONS:", heading), 1);
-  EXPECT_EQ(count_words("DIRECTIONS FOR THE SAUCE", heading), 4);
   EXPECT_EQ(nth_word(1, "4-6 PEOPLE", CharSet(" ,-.")), "4");
+}
+
+TEST(Words, OneWordUnderADelimiterSet) {
+  const CharSet space(" "), heading(" %*+-:<=>"), b_only("b");
+  const std::string far_second = "a" + std::string(254, ' ') + "b";  // b is character 256
+  const std::string near_second = "a" + std::string(253, ' ') + "b"; // and here 255
+  struct Case {
+    std::string text;
+    const CharSet& delimiters;
+    bool one;
+  } cases[] = {
+      {"", space, false},
+      {"   ", space, false},
+      {"a", space, true},
+      {"  abc  ", space, true},
+      {"  a  b ", space, false},
+      {"ab", b_only, true},
+      {"ba", b_only, true},
+      {"aba", b_only, false},
+      {"--- INGREDIENTS ---", heading, true},
+      {"DIRECTIONS:", heading, true},
+      {"DIRECTIONS FOR THE SAUCE", heading, false},
+      {"DIRECTIONS:1", heading, false},
+      {far_second, space, true},
+      {near_second, space, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_one_word(c.text, c.delimiters), c.one) << c.text;
 }
 
 TEST(CharSet, TestsEveryCode) {
