@@ -514,10 +514,33 @@ const Str<80>& blank_signature() {
 
 namespace {
 
-// A line of 80 columns that are all blanks is the empty line. Out of line,
-// so that take_line sets up no frame for the few lines of 80 columns.
-[[gnu::noinline]] void drop_blank_line(LineWork& line) {
+// The walk over a line whose line_length is set.
+void walk_line(LineWork& line, LineWalk walk) {
+#if LARDER_VECTOR_WALK
+  if (walk == LineWalk::vectors) {
+    walk_by_vectors(line);
+    return;
+  }
+#endif
+  walk_by_bytes(line);
+}
+
+// take_line on a line of 80 columns, which are the empty line when they are
+// all blanks. Out of line, so that take_line sets up no frame for the few
+// lines of 80 columns: every path ends in a jump to the walk.
+[[gnu::noinline]] void take_full_line(LineWork& line, LineWalk walk) {
   if (line.raw_line == blank_signature()) line.raw_line = "";
+  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+  walk_line(line, walk);
+}
+
+void take_line_by(LineWork& line, LineWalk walk) {
+  if (line.raw_line.length() == line_width) {
+    take_full_line(line, walk);
+    return;
+  }
+  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+  walk_line(line, walk);
 }
 
 } // namespace
@@ -530,25 +553,17 @@ bool processor_has(LineWalk walk) {
 }
 
 void take_line(LineWork& line, LineWalk walk) {
-  if (line.raw_line.length() == line_width) drop_blank_line(line);
-  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-#if LARDER_VECTOR_WALK
-  if (walk == LineWalk::vectors) {
-    walk_by_vectors(line);
-    return;
-  }
-#endif
-  walk_by_bytes(line);
+  take_line_by(line, walk);
 }
 
 void take_line(LineWork& line) {
 #if LARDER_VECTOR_WALK
   if (has_vector_walk()) {
-    take_line(line, LineWalk::vectors);
+    take_line_by(line, LineWalk::vectors);
     return;
   }
 #endif
-  take_line(line, LineWalk::bytes);
+  take_line_by(line, LineWalk::bytes);
 }
 
 namespace {

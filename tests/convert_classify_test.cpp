@@ -59,6 +59,25 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   EXPECT_EQ(empty.raw_line, "") << "80 blanks are the empty line";
   EXPECT_EQ(empty.line_length, 0);
   EXPECT_EQ(empty.signature.str(), std::string(80, ' '));
+
+  // By each walk: 80 blanks after a longer line, and 80 columns that are not
+  // all blanks.
+  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors}) {
+    if (!processor_has(walk)) continue;
+    SCOPED_TRACE(walk == LineWalk::bytes ? "bytes" : "vectors");
+    LineWork wide = testing::read_line_work(std::string(79, 'x') + '1');
+    wide.raw_line = std::string(80, ' ');
+    take_line(wide, walk);
+    EXPECT_EQ(wide.raw_line, "");
+    EXPECT_EQ(wide.line_length, 0);
+    EXPECT_EQ(wide.columns_of(class_letter), 0);
+    EXPECT_EQ(wide.upper_line.str(), std::string(80, ' '));
+    wide.raw_line = std::string(79, ' ') + 'x';
+    take_line(wide, walk);
+    EXPECT_EQ(wide.line_length, 80);
+    EXPECT_EQ(wide.signature.str(), std::string(79, '0') + '2');
+    EXPECT_EQ(wide.upper_line.str(), std::string(79, ' ') + 'X');
+  }
 }
 
 // Both walks of take_line give the same LineWork, whatever the line holds
