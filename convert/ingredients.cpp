@@ -98,6 +98,42 @@ Str<quantity_width> right_aligned(std::string_view text) {
   return quantity;
 }
 
+// The quantity's columns of the line (their first one a digit) read in one
+// 8-byte word, where they are at most 8 and the line has 8 columns from
+// their start and they hold no pair of blanks (which the collapse would
+// change): the row's right-aligned quantity made in a register and stored at
+// once, and the length of the trimmed quantity; 0 (the row untouched) when
+// the word cannot tell.
+std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
+                                 Str<quantity_width>& quantity) {
+  static_assert(sizeof(Str<quantity_width>) == 8 && quantity_width == 7);
+  if constexpr (std::endian::native != std::endian::little) return 0;
+  const auto at = reinterpret_cast<std::uintptr_t>(columns.data()) -
+                  reinterpret_cast<std::uintptr_t>(line.data); // (wraps round below the line)
+  if (columns.empty() || columns.size() > 8 || at > line_width - 8) return 0;
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, high = ~low7, ones = 0x0101010101010101u;
+  std::uint64_t chars = 0;
+  std::memcpy(&chars, columns.data(), 8);
+  const unsigned column_bits = 8 * static_cast<unsigned>(columns.size());
+  const std::uint64_t in_columns =
+      column_bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << column_bits) - 1;
+  // The high bit of each byte that is a blank; of each that is a code of 32
+  // or below (trim_blanks's blanks).
+  const std::uint64_t x = chars ^ (ones * ' ');
+  const std::uint64_t blank = ~(((x & low7) + low7) | x | low7);
+  const std::uint64_t trimmed = ~(((chars | high) - ones * 33) | chars) & high;
+  if ((blank & (blank >> 8) & in_columns) != 0 || (trimmed & 0x80u) != 0) return 0;
+  const std::uint64_t kept = ~trimmed & high & in_columns; // the last one ends the quantity
+  const auto size = static_cast<std::size_t>((63 - std::countl_zero(kept)) / 8 + 1);
+  const unsigned shown_bits =
+      8 * static_cast<unsigned>(std::min<std::size_t>(size, quantity_width));
+  constexpr std::uint64_t blank_row = (ones * ' ' & ~std::uint64_t{0xFF}) | quantity_width;
+  const std::uint64_t text = chars & ((std::uint64_t{1} << shown_bits) - 1);
+  quantity = std::bit_cast<Str<quantity_width>>(
+      (blank_row & ~(~std::uint64_t{0} << (64 - shown_bits))) | text << (64 - shown_bits));
+  return size;
+}
+
 // The lead's parts one after another, then the text, cut to 255 characters
 // (the text may be a view of the string the result is assigned to). The
 // lead's few characters are copied one at a time, the text in one piece.
@@ -396,13 +432,17 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   IngredientEntry& row = add_ingredient_row(recipe, recipe_number);
 
   // The quantity: from the first digit to the blank before the first letter.
-  Str<15> quantity_text; // its runs of blanks collapsed
-  quantity_text.len = static_cast<std::uint8_t>(
-      copy_collapsed(quantity_columns(line.raw_line, patterns), quantity_text.data));
-  const std::string_view trimmed_quantity = trim_blanks(quantity_text);
-  if (trimmed_quantity.size() > quantity_width)
-    recipe.long_quantity_width = static_cast<std::int16_t>(trimmed_quantity.size());
-  row.quantity = right_aligned(trimmed_quantity);
+  const std::string_view columns = quantity_columns(line.raw_line, patterns);
+  std::size_t quantity_size = quantity_in_one_word(line.raw_line, columns, row.quantity);
+  if (quantity_size == 0) {
+    Str<15> quantity_text; // its runs of blanks collapsed
+    quantity_text.len = static_cast<std::uint8_t>(copy_collapsed(columns, quantity_text.data));
+    const std::string_view trimmed_quantity = trim_blanks(quantity_text);
+    quantity_size = trimmed_quantity.size();
+    row.quantity = right_aligned(trimmed_quantity);
+  }
+  if (quantity_size > quantity_width)
+    recipe.long_quantity_width = static_cast<std::int16_t>(quantity_size);
 
   const Lookup lookup = look_up_measure(line, patterns, table);
   row.measure = lookup.measure;

@@ -102,6 +102,30 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line)), c.rows) << c.line;
 }
 
+// Quantities read at once where they fit in 8 columns of the line, and
+// those that do not.
+TEST(ParseIngredientLine, RightAlignsQuantitiesOfEveryWidthAndPlace) {
+  struct Case {
+    std::string line, row;
+    int long_width;
+  } cases[] = {
+      {"1234567 c flour", "1234567 c  flour", 0},
+      {"12345678 c flour", "1234567 c  flour", 8},
+      {"123456789 c flour", "1234567 c  flour", 9},
+      {"1  1/2 c flour", "  1 1/2 c  flour", 0}, // a run of blanks collapses
+      {"1 1/2  c flour", "  1 1/2 c  flour", 0},
+      {"1\x01 c flour", "      1 c  flour", 0},               // codes of 32 and below are trimmed
+      {"1\x85 c flour", "     1\x85 c  flour", 0},            // codes from 128 up are not
+      {std::string(72, ' ') + "12 c fl", "     12 c  fl", 0}, // 8 columns left in the line
+      {std::string(73, ' ') + "12 c f", "     12 c  f", 0},   // fewer
+  };
+  for (const Case& c : cases) {
+    const RecipeBuffer recipe = parsed(c.line);
+    EXPECT_EQ(rows(recipe), Lines{c.row}) << c.line;
+    EXPECT_EQ(recipe.long_quantity_width, c.long_width) << c.line;
+  }
+}
+
 TEST(ParseIngredientLine, RecordsOnlyQuantitiesWiderThanSeven) {
   EXPECT_EQ(parsed("1 1/2 - 2 1/2 c broth").long_quantity_width, 13);
   EXPECT_EQ(parsed("1 1/2 - 2 c broth").long_quantity_width, 9);
