@@ -15,6 +15,11 @@ void labelled(std::string_view label, const LineWork& line, int from, Str<80>& h
   header_line += copy(line.raw_line, from, line_width);
 }
 
+// The marker characters of SERVINGS hold those of SERVES: a line that may
+// hold the first may hold the second.
+static_assert((UpperWord("SERVINGS").chars & UpperWord("SERVES ").chars) ==
+              UpperWord("SERVES ").chars);
+
 // find_servings on a line that may hold one of its words. Out of line, so
 // that the others need no frame for it. The words are found through their
 // rarest letters: V, which SERVINGS and SERVES share, and K.
@@ -22,8 +27,7 @@ void labelled(std::string_view label, const LineWork& line, int from, Str<80>& h
                                        bool& servings_found) {
   const std::string_view text = line.upper_text();
   const bool servings_word = may_hold<"SERVINGS">(line), serves_word = may_hold<"SERVES ">(line);
-  const ColumnMask vs =
-      servings_word || serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
+  const ColumnMask vs = serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
   int start = 0;
   // A one-digit number just before the word is found as well as one after it.
   if (const int ps = servings_word ? find_upper_at<"SERVINGS", 3>(text, vs) : 0; ps > 0)
@@ -52,9 +56,7 @@ void take_categories(const LineWork& line, int keywords_column, Str<80>& categor
 
 void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
   // Most lines hold the letters of none of the words: they need no search.
-  if (servings_found ||
-      !(may_hold<"SERVINGS">(line) || may_hold<"MAKES ">(line) || may_hold<"SERVES ">(line)))
-    return;
+  if (servings_found || !(may_hold<"SERVES ">(line) || may_hold<"MAKES ">(line))) return;
   search_servings(line, servings, servings_found);
 }
 
