@@ -84,23 +84,27 @@ std::uint64_t stops_from(const std::uint64_t* word, unsigned bit) {
   return word[0] >> bit | (word[1] << 1) << (63 - bit);
 }
 
-// The number of bytes from pos up to the next line end or 1Ah in what is
-// buffered, read from the stop bits: a line of up to 127 bytes from a window
-// of two words without a branch on its length, a longer one word by word.
-std::size_t line_span(const TextFile& file) {
-  std::size_t word = file.pos / 64;
-  const auto bit = static_cast<unsigned>(file.pos % 64);
-  const std::uint64_t low = stops_from(&file.line_stops[word], bit);
-  const std::uint64_t high = stops_from(&file.line_stops[word + 1], bit);
-  if ((low | high) != 0) {
-    const int in_low = std::countr_zero(low); // 64 when low is 0
-    return static_cast<std::size_t>(in_low < 64 ? in_low : 64 + std::countr_zero(high));
-  }
+// The span of a line longer than the window: word by word from the third.
+[[gnu::noinline]] std::size_t long_line_span(const TextFile& file) {
   const std::size_t words = (file.fill + 63) / 64;
-  for (word += 2; word < words; ++word)
+  for (std::size_t word = file.pos / 64 + 2; word < words; ++word)
     if (const std::uint64_t stops = file.line_stops[word]; stops != 0)
       return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
   return file.fill - file.pos;
+}
+
+// The number of bytes from pos up to the next line end or 1Ah in what is
+// buffered, read from the stop bits: a line of up to 127 bytes from a window
+// of two words without a branch on its length, a longer one word by word.
+// Inline: it runs once a line.
+[[gnu::always_inline]] inline std::size_t line_span(const TextFile& file) {
+  const std::size_t word = file.pos / 64;
+  const auto bit = static_cast<unsigned>(file.pos % 64);
+  const std::uint64_t low = stops_from(&file.line_stops[word], bit);
+  const std::uint64_t high = stops_from(&file.line_stops[word + 1], bit);
+  if ((low | high) == 0) return long_line_span(file);
+  const int in_low = std::countr_zero(low); // 64 when low is 0
+  return static_cast<std::size_t>(in_low < 64 ? in_low : 64 + std::countr_zero(high));
 }
 
 // Whether a read of fd would wait, nothing having come yet (a pipe, a named
