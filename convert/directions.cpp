@@ -33,11 +33,6 @@ bool is_ingredients(const LineWork& line, std::string_view upper_text, const Cha
   return is_heading<"INGREDIENTS", 2>(line, upper_text, delimiters); // G
 }
 
-// is_directions_heading on a line that may hold the word, out of line.
-[[gnu::noinline]] bool search_directions_heading(const LineWork& line) {
-  return is_directions(line, line.upper_text(), heading_delimiters);
-}
-
 // Pending line numbers rise, and none is above the last stored line: that one
 // is pending when it is the last pending line.
 bool last_line_is_pending(const RecipeBuffer& recipe) {
@@ -47,10 +42,8 @@ bool last_line_is_pending(const RecipeBuffer& recipe) {
 
 } // namespace
 
-bool is_directions_heading(const LineWork& line) {
-  // Most lines hold not all of the word's letters, or no ten of them in a
-  // row: they need no frame for the search.
-  return may_hold_run<"DIRECTIONS">(line) && search_directions_heading(line);
+bool search_directions_heading(const LineWork& line) {
+  return is_directions(line, line.upper_text(), heading_delimiters);
 }
 
 bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {

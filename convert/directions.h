@@ -12,9 +12,15 @@
 
 namespace convert {
 
+// is_directions_heading on a line that may hold the word.
+bool search_directions_heading(const LineWork& line);
+
 // A "DIRECTIONS" line of a single word, such as "Directions:" or
-// "--- DIRECTIONS ---".
-bool is_directions_heading(const LineWork& line);
+// "--- DIRECTIONS ---". Inline: most lines hold not all of the word's letters,
+// or no ten of them in a row, and need no call.
+inline bool is_directions_heading(const LineWork& line) {
+  return may_hold_run<"DIRECTIONS">(line) && search_directions_heading(line);
+}
 
 // A long line of text after a short pending line that began exactly under the
 // measure word or the ingredient name of the recipe's first measured line.

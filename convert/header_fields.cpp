@@ -20,11 +20,11 @@ void labelled(std::string_view label, const LineWork& line, int from, Str<80>& h
 static_assert((UpperWord("SERVINGS").chars & UpperWord("SERVES ").chars) ==
               UpperWord("SERVES ").chars);
 
-// find_servings on a line that may hold one of its words. Out of line, so
-// that the others need no frame for it. The words are found through their
-// rarest letters: V, which SERVINGS and SERVES share, and K.
-[[gnu::noinline]] void search_servings(const LineWork& line, Str<8>& servings,
-                                       bool& servings_found) {
+} // namespace
+
+// The words are found through their rarest letters: V, which SERVINGS and
+// SERVES share, and K.
+void search_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
   const std::string_view text = line.upper_text();
   const bool servings_word = may_hold<"SERVINGS">(line), serves_word = may_hold<"SERVES ">(line);
   const ColumnMask vs = serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
@@ -44,20 +44,12 @@ static_assert((UpperWord("SERVINGS").chars & UpperWord("SERVES ").chars) ==
   }
 }
 
-} // namespace
-
 void take_title(const LineWork& line, int title_column, Str<80>& title_line) {
   labelled(title_label, line, title_column + 7, title_line);
 }
 
 void take_categories(const LineWork& line, int keywords_column, Str<80>& categories_line) {
   labelled(categories_label, line, keywords_column + 10, categories_line);
-}
-
-void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
-  // Most lines hold the letters of none of the words: they need no search.
-  if (servings_found || !(may_hold<"SERVES ">(line) || may_hold<"MAKES ">(line))) return;
-  search_servings(line, servings, servings_found);
 }
 
 void finish_servings_line(Str<8>& servings, bool servings_found, Str<80>& servings_line) {

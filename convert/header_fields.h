@@ -30,9 +30,16 @@ void take_title(const LineWork& line, int title_column, Str<80>& title_line);
 // unchanged.
 void take_categories(const LineWork& line, int keywords_column, Str<80>& categories_line);
 
+// find_servings on a line that may hold one of its words.
+void search_servings(const LineWork& line, Str<8>& servings, bool& servings_found);
+
 // Looks for a servings value in a body line after "SERVINGS", "MAKES " or
-// "SERVES "; once one is found, later lines change nothing.
-void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found);
+// "SERVES "; once one is found, later lines change nothing. Inline: most
+// lines hold the letters of none of the words and need no call.
+inline void find_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
+  if (servings_found || !(may_hold<"SERVES ">(line) || may_hold<"MAKES ">(line))) return;
+  search_servings(line, servings, servings_found);
+}
 
 // At record time: "6" when nothing (or "0", or an empty value) was found,
 // then the value is appended to servings_line.
