@@ -30,6 +30,9 @@ namespace {
 
 constexpr char ctrl_z = 0x1A;
 
+// The field most lines are read into: 80 columns.
+constexpr int line_field = 80;
+
 // Files open for writing, flushed when the program ends on a run-time error so
 // that what was written before the failure reaches the disk. The list is never
 // destroyed: file variables with static storage are released at program exit,
@@ -365,7 +368,10 @@ int read_next_line(TextFile& file, char* field, int max, Location at) {
     const std::size_t end = file.pos + line_span(file);
     if (end + 1 < file.fill && file.buf[end] != ctrl_z) {
       const int length = std::min<int>(static_cast<int>(end - file.pos), max);
-      std::memcpy(field, file.buf.get() + file.pos, static_cast<std::size_t>(length));
+      if (max == line_field && file.fill - file.pos >= line_field)
+        std::memcpy(field, file.buf.get() + file.pos, line_field); // fixed size: no call
+      else
+        std::memcpy(field, file.buf.get() + file.pos, static_cast<std::size_t>(length));
       file.pos = end + (file.buf[end] == '\r' && file.buf[end + 1] == '\n' ? 2 : 1);
       return length;
     }
