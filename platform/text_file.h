@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -104,6 +105,18 @@ void write_line(TextFile& file, std::string_view text, Location at = Location::c
 // file is written in UTF-8. end_line_in_room(file, end) then ends the line.
 char* line_room(TextFile& file, std::size_t max_length, Location at = Location::current());
 void end_line_in_room(TextFile& file, char* end);
+
+// write_line of a short string: its whole field is copied (a copy of fixed
+// size, never a call) where the buffer has the room.
+template <int N>
+void write_line(TextFile& file, const Str<N>& text, Location at = Location::current()) {
+  if (char* const out = line_room(file, N, at)) {
+    std::memcpy(out, text.data, N);
+    end_line_in_room(file, out + text.length());
+    return;
+  }
+  write_line(file, text.view(), at);
+}
 
 // A line formatted straight into the buffer: format(out) writes at most
 // max_length bytes from out and returns where they end. Without the room, the

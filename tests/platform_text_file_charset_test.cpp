@@ -65,9 +65,10 @@ TEST_F(Charsets, Utf8AcrossTheWriteBuffer) {
   EXPECT_TRUE(read("BIG.TXT") == utf8 + "\r\n" + utf8 + "\r\n");
 }
 
-// A line formatted straight into the buffer is the line write_line writes, in
-// either charset, and where the buffer's end leaves no room for it.
-TEST_F(Charsets, FormattedLinesAreTheLinesWriteLineWrites) {
+// A line formatted straight into the buffer, or written from a short string's
+// whole field, is the line write_line writes: in either charset, and where the
+// buffer's end leaves no room for it.
+TEST_F(Charsets, LinesWrittenInPlaceAreTheLinesWriteLineWrites) {
   constexpr std::size_t widest = 40;
   std::vector<std::string> lines;
   for (std::size_t i = 0; lines.size() < 3 * TextFile::buffer_size / 20; ++i)
@@ -75,20 +76,24 @@ TEST_F(Charsets, FormattedLinesAreTheLinesWriteLineWrites) {
                     (i % 7 == 0 ? "" : "\x82"));
   for (const Charset charset : {Charset::cp437, Charset::utf8}) {
     const auto result = scripted::run([&] {
-      TextFile formatted, written;
+      TextFile formatted, from_field, written;
       ASSERT_EQ(open_write(formatted, "FORMAT.TXT", charset), io_ok);
+      ASSERT_EQ(open_write(from_field, "FIELD.TXT", charset), io_ok);
       ASSERT_EQ(open_write(written, "WRITTEN.TXT", charset), io_ok);
       for (const std::string& line : lines) {
         const std::string_view text = std::string_view(line).substr(0, widest);
         write_line_formatted<widest>(
             formatted, [&](char* out) { return std::copy(text.begin(), text.end(), out); });
+        write_line(from_field, Str<widest>(text));
         write_line(written, text);
       }
       close(formatted);
+      close(from_field);
       close(written);
     });
     EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
     EXPECT_TRUE(read("FORMAT.TXT") == read("WRITTEN.TXT"));
+    EXPECT_TRUE(read("FIELD.TXT") == read("WRITTEN.TXT"));
   }
 }
 
