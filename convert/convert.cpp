@@ -12,7 +12,6 @@
 #include "platform/stop_signals.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace convert {
 
@@ -74,23 +73,18 @@ void write_console_line(std::string_view text, std::int32_t number) {
 }
 
 // An ingredient row as a line: quantity, a space, measure, a space and text,
-// formatted from out on; gives the line's end. Each field is copied whole (a
-// copy of fixed size, never a call), then the line goes on after its length.
+// formatted from out on; gives the line's end. Each field is copied whole,
+// then the line goes on after its length.
 constexpr std::size_t row_line_width = decltype(IngredientEntry::quantity)::capacity + 1 +
                                        decltype(IngredientEntry::measure)::capacity + 1 +
                                        decltype(IngredientEntry::text)::capacity;
 
-template <int N> char* put_field(const Str<N>& field, char* out) {
-  std::memcpy(out, field.data, N);
-  return out + field.length();
-}
-
 char* format_row(const IngredientEntry& row, char* out) {
-  out = put_field(row.quantity, out);
+  out = platform::put_whole(row.quantity, out);
   *out++ = ' ';
-  out = put_field(row.measure, out);
+  out = platform::put_whole(row.measure, out);
   *out++ = ' ';
-  return put_field(row.text, out);
+  return platform::put_whole(row.text, out);
 }
 
 void write_meal_master_record(platform::TextFile& export_file) {

@@ -123,6 +123,13 @@ template <int N> constexpr void insert(std::string_view text, Str<N>& s, int ind
   s.len = static_cast<std::uint8_t>(head + inserted + tail);
 }
 
+// Copies the whole field of s to out (a copy of fixed size, never a call;
+// the bytes beyond its length go too) and gives where its text ends there.
+template <int N> char* put_whole(const Str<N>& s, char* out) {
+  std::memcpy(out, s.data, N);
+  return out + s.length();
+}
+
 // A string of count copies of c, cut to the capacity.
 template <int N = 255> constexpr Str<N> repeated(char c, int count) {
   Str<N> s;

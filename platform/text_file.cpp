@@ -385,20 +385,6 @@ void write(TextFile& file, std::string_view text, Location at) {
   append_text(file, text, at);
 }
 
-void write_line(TextFile& file, std::string_view text, Location at) {
-  require(file, TextFile::Mode::writing, at);
-  if (file.charset == Charset::cp437 && text.size() + 2 <= TextFile::buffer_size - file.fill) {
-    // The usual case: the line and its end in one copy.
-    char* const out = std::copy(text.begin(), text.end(), file.buf.get() + file.fill);
-    out[0] = '\r';
-    out[1] = '\n';
-    file.fill += text.size() + 2;
-    return;
-  }
-  append_text(file, text, at);
-  append(file, "\r\n", at);
-}
-
 char* line_room(TextFile& file, std::size_t max_length, Location at) {
   require(file, TextFile::Mode::writing, at);
   if (file.charset != Charset::cp437 || max_length + 2 > TextFile::buffer_size - file.fill)
@@ -410,6 +396,16 @@ void end_line_in_room(TextFile& file, char* end) {
   end[0] = '\r';
   end[1] = '\n';
   file.fill = static_cast<std::size_t>(end + 2 - file.buf.get());
+}
+
+void write_line(TextFile& file, std::string_view text, Location at) {
+  // The usual case: the line and its end copied into the buffer's room.
+  if (char* const out = line_room(file, text.size(), at)) {
+    end_line_in_room(file, std::copy(text.begin(), text.end(), out));
+    return;
+  }
+  append_text(file, text, at);
+  append(file, "\r\n", at);
 }
 
 void flush(TextFile& file, Location at) {

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -111,8 +110,7 @@ void end_line_in_room(TextFile& file, char* end);
 template <int N>
 void write_line(TextFile& file, const Str<N>& text, Location at = Location::current()) {
   if (char* const out = line_room(file, N, at)) {
-    std::memcpy(out, text.data, N);
-    end_line_in_room(file, out + text.length());
+    end_line_in_room(file, put_whole(text, out));
     return;
   }
   write_line(file, text.view(), at);
