@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 
@@ -16,6 +17,13 @@ bool write_out_standard_output();
 // waits for input): run-time error 101, reported at the console write that
 // was the last.
 void write_out_standard_output_or_fail();
+
+// The text reader's scan for line ends: the stop bits (CR, LF, 1Ah) of
+// blocks of 64 bytes, bit i of a block's word for its byte i. Either way
+// gives the same bits; the reader takes AVX2 where the processor has it.
+enum class StopScan { portable, avx2 };
+bool processor_has(StopScan scan);
+void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, StopScan scan);
 
 // Fresh starts of the parts reset_machine() puts together.
 void reset_console();

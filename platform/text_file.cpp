@@ -23,6 +23,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LARDER_AVX2_STOPS 1
+#include <immintrin.h>
+#else
+#define LARDER_AVX2_STOPS 0
+#endif
 
 namespace platform {
 
@@ -47,15 +53,19 @@ constexpr std::uint64_t stop_bit(char c) {
   return c == '\r' || c == '\n' || c == ctrl_z ? 1 : 0;
 }
 
-// The stop bits of bytes at to at + 63 of buf, all of them held.
+// A byte is a stop where it is CR, or where it is LF or 1Ah: those two, and
+// no other byte, give 1Ah with bit 4 set.
+static_assert(('\n' | 0x10) == ctrl_z && (ctrl_z | 0x10) == ctrl_z);
+
+// The stop bits of the 64 bytes from bytes on.
 std::uint64_t stops_of_block(const char* bytes) {
 #if defined(__SSE2__)
   std::uint64_t stops = 0;
   for (int chunk = 0; chunk < 4; ++chunk) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * chunk));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
-                                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-                                      _mm_cmpeq_epi8(v, _mm_set1_epi8(ctrl_z)));
+    const __m128i hits =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                     _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x10)), _mm_set1_epi8(ctrl_z)));
     stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
              << (16 * chunk);
   }
@@ -67,12 +77,55 @@ std::uint64_t stops_of_block(const char* bytes) {
 #endif
 }
 
+#if LARDER_AVX2_STOPS
+// The stop bits of the 32 bytes from bytes on, with AVX2.
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t
+stops_of_half_block(const char* bytes) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i hits = _mm256_or_si256(
+      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')),
+      _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x10)), _mm256_set1_epi8(ctrl_z)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+}
+
+// The stop words of whole blocks, 32 bytes a step.
+__attribute__((target("avx2"))) void mark_blocks_by_avx2(const char* bytes, std::uint64_t* stops,
+                                                         std::size_t blocks) {
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const char* at = bytes + 64 * block;
+    stops[block] = stops_of_half_block(at) | std::uint64_t{stops_of_half_block(at + 32)} << 32;
+  }
+}
+#endif
+
+} // namespace
+
+bool processor_has(StopScan scan) {
+#if LARDER_AVX2_STOPS
+  if (scan == StopScan::avx2) return __builtin_cpu_supports("avx2");
+#endif
+  return scan == StopScan::portable;
+}
+
+void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, StopScan scan) {
+#if LARDER_AVX2_STOPS
+  if (scan == StopScan::avx2) {
+    mark_blocks_by_avx2(bytes, stops, blocks);
+    return;
+  }
+#endif
+  for (std::size_t block = 0; block < blocks; ++block)
+    stops[block] = stops_of_block(bytes + 64 * block);
+}
+
+namespace {
+
 // Marks the stop bytes of what the buffer holds, 64 bytes at a time. The two
 // words after the last are cleared, for line_span's window.
 void scan_for_stops(TextFile& file) {
+  static const StopScan scan = processor_has(StopScan::avx2) ? StopScan::avx2 : StopScan::portable;
   const std::size_t whole = file.fill / 64;
-  for (std::size_t word = 0; word < whole; ++word)
-    file.line_stops[word] = stops_of_block(file.buf.get() + 64 * word);
+  mark_stops(file.buf.get(), file.line_stops.get(), whole, scan);
   std::size_t used = whole;
   if (const std::size_t rest = file.fill % 64; rest != 0) {
     std::uint64_t stops = 0;
@@ -82,32 +135,51 @@ void scan_for_stops(TextFile& file) {
   file.line_stops[used] = file.line_stops[used + 1] = 0;
 }
 
-// The stop bits of the 64 bytes from bit of word on.
-std::uint64_t stops_from(const std::uint64_t* word, unsigned bit) {
-  return word[0] >> bit | (word[1] << 1) << (63 - bit);
+// The stop bits of the bytes from pos on: at least 56 of them, with 0 above.
+// On a little-endian host the stop words, read as bytes, are one string of
+// bits in buffer order, so the byte that holds pos's bit starts the window.
+std::uint64_t stops_at(const TextFile& file, std::size_t pos) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t bits;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(file.line_stops.get()) + pos / 8,
+                sizeof bits);
+    return bits >> (pos % 8);
+  } else {
+    const std::uint64_t* word = &file.line_stops[pos / 64];
+    const auto bit = static_cast<unsigned>(pos % 64);
+    return word[0] >> bit | (word[1] << 1) << (63 - bit);
+  }
 }
 
-// The span of a line longer than the window: word by word from the third.
+// The span of a line longer than the window: word by word from the one after
+// pos's word (the window had no stop up to there).
 [[gnu::noinline]] std::size_t long_line_span(const TextFile& file) {
   const std::size_t words = (file.fill + 63) / 64;
-  for (std::size_t word = file.pos / 64 + 2; word < words; ++word)
+  for (std::size_t word = file.pos / 64 + 1; word < words; ++word)
     if (const std::uint64_t stops = file.line_stops[word]; stops != 0)
       return 64 * word + static_cast<std::size_t>(std::countr_zero(stops)) - file.pos;
   return file.fill - file.pos;
 }
 
+// The number of bytes from pos up to the next line end or 1Ah, when that is
+// within the window of two reads of the stop bits (a line of up to 111 bytes;
+// no branch on its length), else no_span.
+constexpr std::size_t no_span = SIZE_MAX;
+[[gnu::always_inline]] inline std::size_t span_in_window(const TextFile& file) {
+  constexpr int near_bits = 56;
+  const std::uint64_t near = stops_at(file, file.pos) & ((std::uint64_t{1} << near_bits) - 1);
+  const std::uint64_t far = stops_at(file, file.pos + near_bits);
+  if ((near | far) == 0) return no_span;
+  const int in_near = std::countr_zero(near); // 64 when near is 0
+  return static_cast<std::size_t>(in_near < 64 ? in_near : near_bits + std::countr_zero(far));
+}
+
 // The number of bytes from pos up to the next line end or 1Ah in what is
-// buffered, read from the stop bits: a line of up to 127 bytes from a window
-// of two words without a branch on its length, a longer one word by word.
-// Inline: it runs once a line.
+// buffered: from the window, or word by word after it. Inline: it runs once
+// a line.
 [[gnu::always_inline]] inline std::size_t line_span(const TextFile& file) {
-  const std::size_t word = file.pos / 64;
-  const auto bit = static_cast<unsigned>(file.pos % 64);
-  const std::uint64_t low = stops_from(&file.line_stops[word], bit);
-  const std::uint64_t high = stops_from(&file.line_stops[word + 1], bit);
-  if ((low | high) == 0) return long_line_span(file);
-  const int in_low = std::countr_zero(low); // 64 when low is 0
-  return static_cast<std::size_t>(in_low < 64 ? in_low : 64 + std::countr_zero(high));
+  const std::size_t span = span_in_window(file);
+  return span != no_span ? span : long_line_span(file);
 }
 
 // Whether a read of fd would wait, nothing having come yet (a pipe, a named
@@ -360,24 +432,34 @@ bool at_eof(TextFile& file, Location at) {
   return at_end_of_text(file, at);
 }
 
+namespace {
+
+// read_next_line's general way: at_eof, then read_line. Out of line, so that
+// the usual case saves no registers.
+[[gnu::noinline]] int read_next_line_in_parts(TextFile& file, char* field, int max, Location at) {
+  require(file, TextFile::Mode::reading, at);
+  return at_end_of_text(file, at) ? -1 : take_line(file, field, max, at);
+}
+
+} // namespace
+
 int read_next_line(TextFile& file, char* field, int max, Location at) {
-  // The usual case first, as take_line would take it: the line and its end
-  // are in the buffer, with a byte after them, so whether an LF follows a CR
-  // is known without a read.
-  if (file.mode == TextFile::Mode::reading && !file.ctrl_z && file.pos < file.fill) {
-    const std::size_t end = file.pos + line_span(file);
-    if (end + 1 < file.fill && file.buf[end] != ctrl_z) {
-      const int length = std::min<int>(static_cast<int>(end - file.pos), max);
-      if (max == line_field && file.fill - file.pos >= line_field)
-        std::memcpy(field, file.buf.get() + file.pos, line_field); // fixed size: no call
-      else
-        std::memcpy(field, file.buf.get() + file.pos, static_cast<std::size_t>(length));
+  // The usual case first, as take_line would take it: a line read into an
+  // 80-column field, its end in the window, held in the buffer with a byte
+  // after it (so whether an LF follows a CR is known without a read), and 80
+  // bytes from its start, which are copied at once.
+  if (file.mode == TextFile::Mode::reading && !file.ctrl_z && max == line_field &&
+      file.fill - file.pos >= line_field) {
+    const std::size_t span = span_in_window(file);
+    const std::size_t end = file.pos + span;
+    if (span != no_span && end + 1 < file.fill && file.buf[end] != ctrl_z) {
+      std::memcpy(field, file.buf.get() + file.pos, line_field);
+      const int length = std::min<int>(static_cast<int>(end - file.pos), line_field);
       file.pos = end + (file.buf[end] == '\r' && file.buf[end + 1] == '\n' ? 2 : 1);
       return length;
     }
   }
-  require(file, TextFile::Mode::reading, at);
-  return at_end_of_text(file, at) ? -1 : take_line(file, field, max, at);
+  return read_next_line_in_parts(file, field, max, at);
 }
 
 void write(TextFile& file, std::string_view text, Location at) {
@@ -385,17 +467,9 @@ void write(TextFile& file, std::string_view text, Location at) {
   append_text(file, text, at);
 }
 
-char* line_room(TextFile& file, std::size_t max_length, Location at) {
+char* line_room_otherwise(TextFile& file, Location at) {
   require(file, TextFile::Mode::writing, at);
-  if (file.charset != Charset::cp437 || max_length + 2 > TextFile::buffer_size - file.fill)
-    return nullptr;
-  return file.buf.get() + file.fill;
-}
-
-void end_line_in_room(TextFile& file, char* end) {
-  end[0] = '\r';
-  end[1] = '\n';
-  file.fill = static_cast<std::size_t>(end + 2 - file.buf.get());
+  return nullptr; // the buffer lacks the room, or the file is written in UTF-8
 }
 
 void write_line(TextFile& file, std::string_view text, Location at) {

@@ -99,11 +99,24 @@ bool read_next_line(TextFile& file, Str<N>& line, Location at = Location::curren
 void write(TextFile& file, std::string_view text, Location at = Location::current());
 void write_line(TextFile& file, std::string_view text, Location at = Location::current());
 
+// line_room where the usual case fails: the file must be open for writing.
+char* line_room_otherwise(TextFile& file, Location at);
+
 // Room at the end of the buffer for a line of up to max_length bytes and its
 // end, to format the line in place; null where the buffer lacks it or the
 // file is written in UTF-8. end_line_in_room(file, end) then ends the line.
-char* line_room(TextFile& file, std::size_t max_length, Location at = Location::current());
-void end_line_in_room(TextFile& file, char* end);
+// Inline: they run once a line written.
+inline char* line_room(TextFile& file, std::size_t max_length, Location at = Location::current()) {
+  if (file.mode == TextFile::Mode::writing && file.charset == Charset::cp437 &&
+      max_length + 2 <= TextFile::buffer_size - file.fill)
+    return file.buf.get() + file.fill;
+  return line_room_otherwise(file, at);
+}
+inline void end_line_in_room(TextFile& file, char* end) {
+  end[0] = '\r';
+  end[1] = '\n';
+  file.fill = static_cast<std::size_t>(end + 2 - file.buf.get());
+}
 
 // write_line of a short string: its whole field is copied (a copy of fixed
 // size, never a call) where the buffer has the room.

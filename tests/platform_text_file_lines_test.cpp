@@ -3,12 +3,15 @@
 // 1Ah falls on the boundary of the reader's buffer.
 #include "platform/text_file.h"
 
+#include "platform/internal.h"
 #include "platform/scripted/harness.h"
 
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,43 @@ TEST_F(TextLines, FollowTheLineRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(read_lines(c.bytes, Reading::eof_then_line), c.lines) << c.what;
     EXPECT_EQ(read_lines(c.bytes, Reading::next_line), c.lines) << c.what << " (read_next_line)";
+  }
+}
+
+// Lines of every length up to past the reader's windows on its stop bits
+// (56 and 112 bytes), starting at every offset, one buffer boundary included.
+TEST_F(TextLines, LinesOfEveryLengthAtEveryOffset) {
+  std::string bytes;
+  Lines expected;
+  for (int round = 0; round < 9; ++round)
+    for (std::size_t length = 0; length <= 130; ++length) {
+      const std::string line(length, static_cast<char>('a' + (length + round) % 26));
+      bytes += line + (round % 2 == 0 ? "\n" : "\r\n");
+      expected.push_back(line.substr(0, 80));
+    }
+  ASSERT_GT(bytes.size(), block);
+  EXPECT_EQ(read_lines(bytes, Reading::eof_then_line), expected);
+  EXPECT_EQ(read_lines(bytes, Reading::next_line), expected);
+}
+
+// Both scans for line ends mark exactly the CR, LF and 1Ah bytes: every code
+// at every position of a block, among other stops and after them.
+TEST(StopScan, MarksExactlyTheLineEnds) {
+  for (const StopScan scan : {StopScan::portable, StopScan::avx2}) {
+    if (!processor_has(scan)) continue;
+    for (int code = 0; code < 256; ++code)
+      for (int at = 0; at < 64; ++at) {
+        char blocks[128];
+        std::fill(blocks, blocks + 64, 'x');
+        std::fill(blocks + 64, blocks + 128, '\n');
+        blocks[at] = blocks[64 + at] = static_cast<char>(code);
+        std::uint64_t stops[2] = {};
+        mark_stops(blocks, stops, 2, scan);
+        const bool stop = code == '\r' || code == '\n' || code == 0x1A;
+        EXPECT_EQ(stops[0], stop ? std::uint64_t{1} << at : 0) << code << " at " << at;
+        EXPECT_EQ(stops[1], stop ? ~std::uint64_t{0} : ~(std::uint64_t{1} << at))
+            << code << " at " << at << " among line ends";
+      }
   }
 }
 
