@@ -102,9 +102,6 @@ template <std::size_t N> struct UpperWord {
   }
 };
 
-// The 1-based column of the first occurrence of the word in upper_text (the
-// line's upper_text(), or that text as it was before the line was trimmed),
-// 0 when there is none.
 // Whether the line holds every marker character of the word: a quick test
 // that most lines fail, before any search for it.
 template <UpperWord word> bool may_hold(const LineWork& line) {
@@ -137,12 +134,23 @@ template <UpperWord word> bool may_hold_run(const LineWork& line) {
   return may_hold<word>(line) && may_hold_letters<word.longest_letter_run()>(line);
 }
 
+// The 1-based column of the first occurrence of the word in upper_text (the
+// line's upper_text(), or that text as it was before the line was trimmed),
+// 0 when there is none.
 template <UpperWord word> int find_upper(const LineWork& line, std::string_view upper_text) {
   if (!may_hold<word>(line)) return 0;
   return pos(word.view(), upper_text);
 }
+
+// The search of find_upper<word>(line), out of line: the callers of the
+// filter, which most lines fail, then prepare nothing for it.
+template <UpperWord word> [[gnu::noinline]] int search_upper(const LineWork& line) {
+  return pos(word.view(), line.upper_text());
+}
+// find_upper in the line's upper_text().
 template <UpperWord word> int find_upper(const LineWork& line) {
-  return find_upper<word>(line, line.upper_text());
+  if (!may_hold<word>(line)) return 0;
+  return search_upper<word>(line);
 }
 
 // The lowest column of a set that is not empty.
