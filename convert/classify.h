@@ -111,7 +111,7 @@ template <UpperWord word> bool may_hold(const LineWork& line) {
 // The columns that start runs of count columns of the set, from those that
 // start runs of run columns (run doubles, so that a run of 10 takes four
 // steps).
-template <int count, int run = 1> constexpr ColumnMask starts_of_runs(ColumnMask starts) {
+template <int count, int run = 1, typename Word> constexpr Word starts_of_runs(Word starts) {
   if constexpr (run >= count) {
     return starts;
   } else {
@@ -122,9 +122,16 @@ template <int count, int run = 1> constexpr ColumnMask starts_of_runs(ColumnMask
 
 // Whether the signature holds count columns in a row that a letter of the
 // upper case can stand in: letters, and others (accented letters that
-// upper-case to A-Z).
+// upper-case to A-Z). The runs are looked for in 64-bit words, which GCC
+// handles better than one of 128 bits: in columns 1 to 64, and in 17 to 80
+// when the set reaches beyond 64. A run of up to 48 columns lies whole in one
+// of them.
 template <int count> bool may_hold_letters(const LineWork& line) {
-  return starts_of_runs<count>(line.columns_of(class_letter) | line.columns_of(class_other)) != 0;
+  static_assert(count <= line_width - 32);
+  const ColumnMask set = line.columns_of(class_letter) | line.columns_of(class_other);
+  return starts_of_runs<count>(static_cast<std::uint64_t>(set)) != 0 ||
+         (static_cast<std::uint64_t>(set >> 64) != 0 &&
+          starts_of_runs<count>(static_cast<std::uint64_t>(set >> (line_width - 64))) != 0);
 }
 
 // may_hold, and the line holds as many such columns in a row as the longest
