@@ -249,30 +249,6 @@ void mark_separator(LineWork& line, int p) {
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
 }
 
-} // namespace
-
-char class_of(char c) {
-  switch (c) {
-  case ' ': return class_blank;
-  case '*':
-  case '+':
-  case '(': return class_letter;
-  case '-':
-  case '%':
-  case '~':
-  case '=':
-  case '!': return class_dash;
-  case '.': return class_point;
-  case '/': return class_slash;
-  default: break;
-  }
-  if (c >= '0' && c <= '9') return class_digit;
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return class_letter;
-  return class_other;
-}
-
-namespace {
-
 // What f gives for every code, so that a line is read by lookup.
 template <typename F> auto table_of_codes(F f) {
   std::array<decltype(f(char{})), 256> table{};

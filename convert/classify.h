@@ -10,7 +10,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace convert {
 
@@ -27,6 +30,27 @@ inline constexpr char class_slash = '6';  // '/'
 inline constexpr char class_other = '7';  // everything else, codes 128 up included
 
 inline constexpr int line_width = 80;
+
+// The class code of one character.
+constexpr char class_of(char c) {
+  switch (c) {
+  case ' ': return class_blank;
+  case '*':
+  case '+':
+  case '(': return class_letter;
+  case '-':
+  case '%':
+  case '~':
+  case '=':
+  case '!': return class_dash;
+  case '.': return class_point;
+  case '/': return class_slash;
+  default: break;
+  }
+  if (c >= '0' && c <= '9') return class_digit;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return class_letter;
+  return class_other;
+}
 
 // A set of columns 1 to 80 of a line: bit c - 1 stands for column c.
 __extension__ typedef unsigned __int128 ColumnMask;
@@ -91,6 +115,9 @@ template <std::size_t N> struct UpperWord {
     for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
   }
   constexpr std::string_view view() const { return {text, N - 1}; }
+  constexpr bool holds_blank() const {
+    return std::find(std::begin(text), std::end(text), ' ') != std::end(text);
+  }
   // The most letters A-Z in a row in the word.
   constexpr int longest_letter_run() const {
     int longest = 0, run = 0;
@@ -149,17 +176,6 @@ template <UpperWord word> int find_upper(const LineWork& line, std::string_view 
   return pos(word.view(), upper_text);
 }
 
-// The search of find_upper<word>(line), out of line: the callers of the
-// filter, which most lines fail, then prepare nothing for it.
-template <UpperWord word> [[gnu::noinline]] int search_upper(const LineWork& line) {
-  return pos(word.view(), line.upper_text());
-}
-// find_upper in the line's upper_text().
-template <UpperWord word> int find_upper(const LineWork& line) {
-  if (!may_hold<word>(line)) return 0;
-  return search_upper<word>(line);
-}
-
 // The lowest column of a set that is not empty.
 constexpr int lowest_column(ColumnMask columns) {
   const auto low = static_cast<std::uint64_t>(columns);
@@ -168,6 +184,58 @@ constexpr int lowest_column(ColumnMask columns) {
 }
 constexpr int lowest_column(std::uint64_t columns) {
   return std::countr_zero(columns) + 1;
+}
+
+// The columns of a line as take_line left it whose characters may upper-case
+// to c, a character of a marker: letters and others (accented codes) for
+// A-Z; for any other character below 80h its own class, as only that
+// character upper-cases to it. The blank after the line, which upper_text()
+// holds, is in no class column.
+template <char c> ColumnMask columns_upper_casing_to(const LineWork& line) {
+  static_assert(c != ' ' && static_cast<unsigned char>(c) < 0x80 && !(c >= 'a' && c <= 'z'));
+  if constexpr (c >= 'A' && c <= 'Z')
+    return line.columns_of(class_letter) | line.columns_of(class_other);
+  else
+    return line.columns_of(class_of(c));
+}
+
+// The columns at which the word may start in a line as take_line left it:
+// each of its characters lies in a column that may upper-case to it. Read
+// as Word, as find_pattern reads its columns.
+template <UpperWord word, typename Word> Word word_starts(const LineWork& line) {
+  return [&]<std::size_t... i>(std::index_sequence<i...>) {
+    return (~Word{0} & ... & (static_cast<Word>(columns_upper_casing_to<word.text[i]>(line)) >> i));
+  }
+  (std::make_index_sequence<word.view().size()>());
+}
+
+// The first of the starts at which the upper case holds the word, 0 for none.
+template <UpperWord word, typename Word> int first_upper_at(const LineWork& line, Word starts) {
+  for (; starts != 0; starts &= starts - 1) {
+    const int start = lowest_column(starts);
+    if (std::memcmp(line.upper_line.data + start - 1, word.text, word.view().size()) == 0)
+      return start;
+  }
+  return 0;
+}
+
+// The search of find_upper<word>(line), through the columns where a word
+// without blanks may start. Out of line: the callers of the filter, which
+// most lines fail, then prepare nothing for it.
+template <UpperWord word> [[gnu::noinline]] int search_upper(const LineWork& line) {
+  if constexpr (word.holds_blank()) {
+    return pos(word.view(), line.upper_text());
+  } else {
+    if (line.line_length <= 64)
+      return first_upper_at<word>(line, word_starts<word, std::uint64_t>(line));
+    return first_upper_at<word>(line, word_starts<word, ColumnMask>(line));
+  }
+}
+// find_upper in the upper_text() of a line as take_line left it (its class
+// columns are those of its upper case).
+template <UpperWord word> int find_upper(const LineWork& line) {
+  if (!may_hold<word>(line)) return 0;
+  return search_upper<word>(line);
 }
 
 // A pattern of class codes, as a template argument: find_pattern<"120">.
@@ -217,9 +285,6 @@ struct LinePatterns {
   // applied.
   std::int16_t range_cut = 0;
 };
-
-// The class code of one character.
-char class_of(char c);
 
 // A signature of 80 spaces, as every body line starts from.
 const Str<80>& blank_signature();

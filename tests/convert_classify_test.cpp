@@ -443,6 +443,15 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
       "Dir\x88"
       "ctions",
       "S\x88rv\x8bngs and S\x88rv\x88s 4",
+      "-\x88nd-",
+      "--e-END",
+      "-En d -EN -END",
+      "Titl\x88:",
+      "KEYWORDS KEYWORDS; Keywords:",
+      // Markers in the first 64 columns of longer lines, and beyond them.
+      std::string(40, ' ') + "-End" + std::string(30, '-'),
+      std::string(61, '-') + "-END",
+      std::string(70, ' ') + "Keywords:x",
       "",
       std::string(79, ' ') + "x",
   };
@@ -480,6 +489,27 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
       }
     }
   }
+}
+
+// Every column whose upper case is a marker's character is among the
+// columns that may upper-case to it: checked for every code.
+template <char c> void expect_upper_case_sources() {
+  for (int code = 0; code < 256; ++code) {
+    if (code == ' ') continue; // 80 blanks are the empty line
+    const LineWork line = testing::read_line_work(std::string(80, static_cast<char>(code)));
+    if (line.upper_line.at(1) == c) {
+      EXPECT_EQ(columns_upper_casing_to<c>(line), all_columns)
+          << "code " << code << " for '" << c << "'";
+    }
+  }
+}
+
+TEST(ColumnsUpperCasingTo, HoldEveryColumnOfTheCharacter) {
+  []<char... c>() {
+    (expect_upper_case_sources<c>(), ...);
+  }
+  .template
+  operator()<'-', ':', 'B', 'D', 'E', 'G', 'I', 'K', 'L', 'N', 'O', 'R', 'S', 'T', 'W', 'Y'>();
 }
 
 // The run test turns away lines that hold a word's letters but not enough of
