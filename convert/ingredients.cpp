@@ -12,7 +12,6 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 namespace convert {
@@ -70,20 +69,13 @@ template <int N> void collapse_blanks(Str<N>& text) {
       first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
 }
 
-// A text of the line with its runs of blanks collapsed: the text itself when
-// it has no pair of blanks, else the copy made in `collapsed`.
-std::string_view collapsed_line_text(const Str<line_width>& line, std::string_view text,
-                                     Str<line_width>& collapsed) {
-  if (text.size() < 2) return text; // (an empty text need not lie in the line)
+// The offset in the text (a view of the line) of the first blank of its
+// first pair of blanks; the text's size when it has none.
+std::size_t first_pair_in(const Str<line_width>& line, std::string_view text) {
+  if (text.size() < 2) return text.size(); // (an empty text need not lie in the line)
   const auto start = static_cast<int>(text.data() - line.data);
   const int end = start + static_cast<int>(text.size());
-  const int first_pair = first_blank_pair(line.data, start, end);
-  if (first_pair == end) return text;
-  const auto head = static_cast<std::size_t>(first_pair - start);
-  collapsed = text.substr(0, head);
-  collapsed.len =
-      static_cast<std::uint8_t>(head + copy_collapsed(text.substr(head), collapsed.data + head));
-  return collapsed;
+  return static_cast<std::size_t>(first_blank_pair(line.data, start, end) - start);
 }
 
 // The text right-aligned in the quantity column; a text as wide as the
@@ -134,18 +126,35 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
   return size;
 }
 
-// The lead's parts one after another, then the text, cut to 255 characters
-// (the text may be a view of the string the result is assigned to). The
-// lead's few characters are copied one at a time, the text in one piece.
-Str<255> led_text(std::initializer_list<std::string_view> lead, std::string_view text) {
-  Str<255> led;
-  int length = 0;
-  for (const std::string_view part : lead)
-    for (const char c : part)
-      if (length < led.capacity) led.data[length++] = c;
-  led.len = static_cast<std::uint8_t>(length);
+// The quantity's columns with their runs of blanks collapsed, trimmed and
+// right-aligned into the row; gives the trimmed length. Out of line, with
+// its buffer: quantity_in_one_word takes most quantities.
+[[gnu::noinline]] std::size_t collapsed_quantity(std::string_view columns,
+                                                 Str<quantity_width>& quantity) {
+  Str<15> collapsed;
+  collapsed.len = static_cast<std::uint8_t>(copy_collapsed(columns, collapsed.data));
+  const std::string_view trimmed = trim_blanks(collapsed);
+  quantity = right_aligned(trimmed);
+  return trimmed.size();
+}
+
+// A lead into led: its head and its number (a few characters each, copied
+// one at a time), then the row's measure between blanks; then the text (a
+// view of the line). The lead is at most 14 characters and the text 80, so
+// nothing reaches led's capacity.
+void put_led_text(Str<255>& led, std::string_view head, std::string_view number,
+                  const Str<2>& measure, std::string_view text) {
+  char* out = led.data;
+  for (const char c : head) *out++ = c;
+  for (const char c : number) *out++ = c;
+  *out++ = ' ';
+  // Both its characters, then the end after its length: what lies past it
+  // is written over.
+  std::memcpy(out, measure.data, sizeof measure.data);
+  out += measure.length();
+  *out++ = ' ';
+  led.len = static_cast<std::uint8_t>(out - led.data);
   led += text;
-  return led;
 }
 
 // The column at which a range or count pattern that applies starts: the
@@ -167,14 +176,25 @@ struct LookupKey {
 };
 
 // The first two blank-delimited words of the upper-case line from the
-// column on (as far as a word can reach: the rest of the line is blank).
+// first letter on (as far as a word can reach: the rest of the line is blank).
 struct Words {
   std::string_view first, second;
 };
 
-Words first_two_words(const LineWork& line, int column) {
+// The columns of upper_text() that hold blanks. They are the signature's
+// blank columns and the blank after the line, except on a separator line,
+// whose text was rewritten after its signature was made.
+ColumnMask upper_text_blanks(const LineWork& line, const LinePatterns& patterns) {
+  if (patterns.pos_3333333333 != 0)
+    return columns_holding(' ', line.upper_line, line.upper_text().size());
+  const ColumnMask after_line =
+      line.line_length < line_width ? ColumnMask{1} << line.line_length : 0;
+  return line.columns_of(class_blank) | after_line;
+}
+
+Words first_two_words(const LineWork& line, const LinePatterns& patterns) {
   const std::string_view text = line.upper_text();
-  const ColumnMask blanks = columns_holding(' ', line.upper_line, text.size());
+  const ColumnMask blanks = upper_text_blanks(line, patterns);
   const ColumnMask beyond = ~((ColumnMask{1} << text.size()) - 1);
   const ColumnMask starts = ~blanks, ends = blanks | beyond; // both hold every index beyond
   // The lowest index of the set from the index on (of at most 80).
@@ -187,7 +207,7 @@ Words first_two_words(const LineWork& line, int column) {
     }
     return 64 + std::countr_zero(high & (~std::uint64_t{0} << (from - 64)));
   };
-  const int first_start = next(starts, std::max(column, 1) - 1);
+  const int first_start = next(starts, std::max<int>(patterns.first_letter, 1) - 1);
   const int first_end = next(ends, first_start);
   const int second_start = next(starts, first_end);
   const int second_end = next(ends, second_start);
@@ -197,9 +217,10 @@ Words first_two_words(const LineWork& line, int column) {
   return {word(first_start, first_end), word(second_start, second_end)};
 }
 
+// The entry of the first word after the quantity, and whether the second
+// word has one.
 struct Lookup {
-  Str<2> measure{blank_measure};
-  bool unit_found = false;
+  const MeasureEntry* unit = nullptr;
   bool second_unit_found = false;
 };
 
@@ -285,14 +306,9 @@ const MeasureEntry* find_word(const MeasureTable& table, const Str<line_width>& 
 
 Lookup look_up_measure(const LineWork& line, const LinePatterns& patterns,
                        const MeasureTable& table) {
-  const Words words = first_two_words(line, patterns.first_letter);
-  Lookup found;
-  if (const MeasureEntry* entry = find_word(table, line.upper_line, words.first)) {
-    found.unit_found = true;
-    found.measure = entry->code;
-  }
-  found.second_unit_found = find_word(table, line.upper_line, words.second) != nullptr;
-  return found;
+  const Words words = first_two_words(line, patterns);
+  return {find_word(table, line.upper_line, words.first),
+          find_word(table, line.upper_line, words.second) != nullptr};
 }
 
 // Positions in the quantity's signature of the patterns of a count followed
@@ -301,11 +317,12 @@ struct CountPatterns {
   int q1 = 0, p101 = 0, p1010161 = 0, p1013161 = 0, p1011 = 0, p103011 = 0;
 };
 
-// Columns of the quantity in a text column-aligned with raw_line: from the
-// first digit to the blank before the first letter, at most 15.
-std::string_view quantity_columns(std::string_view text, const LinePatterns& patterns) {
-  return copy(text, patterns.first_digit, patterns.space_before_letter - patterns.first_digit)
-      .substr(0, 15);
+// Columns of the quantity in raw_line or a string column-aligned with it
+// (the signature): from the first digit to the blank before the first
+// letter, at most 15.
+std::string_view quantity_columns(const Str<line_width>& line, const LinePatterns& patterns) {
+  return part_of(line, patterns.first_digit,
+                 std::min(patterns.space_before_letter - patterns.first_digit, 15));
 }
 
 // The quantity's signature: the signature's quantity columns less those of
@@ -373,6 +390,101 @@ bool is_count_and_size(const CountPatterns& c, int first_letter) {
   last.text = trim_blanks(marker_line);
 }
 
+// The row after the last, for the caller to write all its fields: the
+// scratch row once the list is full (see add_ingredient_row).
+IngredientEntry& next_row(RecipeBuffer& recipe, std::int32_t recipe_number) {
+  const auto number = static_cast<std::int16_t>(recipe.ingredient_count + 1);
+  if (number <= max_ingredients) {
+    recipe.ingredient_count = number;
+    return recipe.ingredient(number);
+  }
+  if (!recipe.truncation_reported) mark_truncated_ingredients(recipe, recipe_number, number);
+  return dropped_row;
+}
+
+// A text that fits, put into the row's text: as one copy of the text's
+// width where the source (which the text may be a view of) holds that much
+// from the text's start on.
+template <int N>
+void put_fitting_text(Str<ingredient_text_width>& to, std::string_view text, const Str<N>& source) {
+  const auto at = reinterpret_cast<std::uintptr_t>(text.data()) -
+                  reinterpret_cast<std::uintptr_t>(source.data); // (wraps round below it)
+  if (at > N - ingredient_text_width) {
+    to = text;
+    return;
+  }
+  std::memcpy(to.data, text.data(), ingredient_text_width);
+  to.len = static_cast<std::uint8_t>(text.size());
+}
+
+// add_ingredient_text for a text that may be a view of the source.
+template <int N>
+void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
+                 const Str<N>& source, std::int32_t recipe_number) {
+  if (text.size() <= ingredient_text_width)
+    put_fitting_text(row.text, text, source);
+  else
+    add_wrapped_text(recipe, row, text, recipe_number);
+}
+
+// The text, collapsed from the first blank of its first pair on, trimmed,
+// into the row. Out of line, with its buffer: few texts have such a pair.
+[[gnu::noinline]] void add_collapsed_text(RecipeBuffer& recipe, IngredientEntry& row,
+                                          std::string_view text, std::size_t first_pair,
+                                          std::int32_t recipe_number) {
+  Str<line_width> collapsed = text.substr(0, first_pair);
+  collapsed.len = static_cast<std::uint8_t>(
+      first_pair + copy_collapsed(text.substr(first_pair), collapsed.data + first_pair));
+  add_text_of(recipe, row, trim_blanks(collapsed), collapsed, recipe_number);
+}
+
+// The text (a view of the line) with its runs of blanks collapsed, trimmed,
+// into the row.
+void add_line_text(const Str<line_width>& line, RecipeBuffer& recipe, IngredientEntry& row,
+                   std::string_view text, std::int32_t recipe_number) {
+  if (const std::size_t first_pair = first_pair_in(line, text); first_pair < text.size())
+    add_collapsed_text(recipe, row, text, first_pair, recipe_number);
+  else
+    add_text_of(recipe, row, trim_blanks(text), line, recipe_number);
+}
+
+// The text into the row with the lead of a range ("To 3 c ") or of a count
+// and size put before it, where one applies. Out of line, with its buffer:
+// few lines have a range or a second measure word.
+[[gnu::noinline]] void add_led_text(const LineWork& line, const LinePatterns& patterns,
+                                    RecipeBuffer& recipe, IngredientEntry& row,
+                                    std::string_view text, bool range, bool second_unit_found,
+                                    std::int32_t recipe_number) {
+  Str<255> led;
+  bool has_lead = false;
+  if (range) {
+    int cut = patterns.range_cut;
+    std::string_view upper_bound = copy(row.quantity, cut, quantity_width);
+    if (patterns.pos_1030101610 > 0) {
+      cut = 3;
+      upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
+    }
+    put_led_text(led, "To ", upper_bound, row.measure, text);
+    has_lead = true;
+    row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
+  }
+  // (A range and a count and size never go together.)
+  if (!range && second_unit_found &&
+      is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
+    const std::string_view whole = trim_blanks(row.quantity);
+    put_led_text(led, "", copy(whole, 2, static_cast<int>(whole.size())), row.measure, text);
+    has_lead = true;
+    row.quantity = right_aligned(copy(whole, 1, 1));
+    row.measure = blank_measure;
+  }
+  if (!has_lead) {
+    add_line_text(line.raw_line, recipe, row, text, recipe_number);
+    return;
+  }
+  collapse_blanks(led);
+  add_text_of(recipe, row, trim_blanks(led), led, recipe_number);
+}
+
 } // namespace
 
 void add_measure(MeasureTable& table, std::string_view name, std::string_view code) {
@@ -403,18 +515,11 @@ void read_measure_table(platform::TextFile& measure_file, MeasureTable& table) {
 }
 
 IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_number) {
-  const auto number = static_cast<std::int16_t>(recipe.ingredient_count + 1);
-  IngredientEntry* row = &dropped_row;
-  if (number <= max_ingredients) {
-    recipe.ingredient_count = number;
-    row = &recipe.ingredient(number);
-  } else if (!recipe.truncation_reported) {
-    mark_truncated_ingredients(recipe, recipe_number, number);
-  }
-  row->quantity = blank_quantity;
-  row->measure = blank_measure;
-  row->text = "";
-  return *row;
+  IngredientEntry& row = next_row(recipe, recipe_number);
+  row.quantity = blank_quantity;
+  row.measure = blank_measure;
+  row.text = "";
+  return row;
 }
 
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
@@ -429,79 +534,40 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
                            const MeasureTable& table, std::int32_t recipe_number) {
   apply_dash_fix(line, patterns);
   if (recipe.pending_count > 0) move_pending_lines(recipe, recipe_number);
-  IngredientEntry& row = add_ingredient_row(recipe, recipe_number);
+  IngredientEntry& row = next_row(recipe, recipe_number); // each field is written below
 
   // The quantity: from the first digit to the blank before the first letter.
   const std::string_view columns = quantity_columns(line.raw_line, patterns);
   std::size_t quantity_size = quantity_in_one_word(line.raw_line, columns, row.quantity);
-  if (quantity_size == 0) {
-    Str<15> quantity_text; // its runs of blanks collapsed
-    quantity_text.len = static_cast<std::uint8_t>(copy_collapsed(columns, quantity_text.data));
-    const std::string_view trimmed_quantity = trim_blanks(quantity_text);
-    quantity_size = trimmed_quantity.size();
-    row.quantity = right_aligned(trimmed_quantity);
-  }
+  if (quantity_size == 0) quantity_size = collapsed_quantity(columns, row.quantity);
   if (quantity_size > quantity_width)
     recipe.long_quantity_width = static_cast<std::int16_t>(quantity_size);
 
   const Lookup lookup = look_up_measure(line, patterns, table);
-  row.measure = lookup.measure;
-  bool unit_found = lookup.unit_found;
+  bool unit_found = lookup.unit != nullptr;
+  row.measure = unit_found ? lookup.unit->code : Str<2>(blank_measure);
   // The count stops at its limit rather than wrap round to 1 in a huge recipe.
   if (unit_found && recipe.measured_lines < std::numeric_limits<std::int16_t>::max() &&
       ++recipe.measured_lines == 1)
     detect_split_column(line, patterns, recipe);
 
   // Without a table entry for T, a lower-case t is the teaspoon.
-  const std::string_view after_quantity = copy(line.raw_line, patterns.first_letter, 2);
+  const std::string_view after_quantity = part_of(line.raw_line, patterns.first_letter, 2);
   if (!unit_found && (after_quantity == "t." || after_quantity == "t ")) {
     row.measure = "ts";
     unit_found = true;
   }
 
   // The text: after the measure word, or from the first letter.
-  int text_start = patterns.first_letter;
-  if (unit_found) {
-    text_start = patterns.first_word_end + 2;
-  } else {
-    row.measure = blank_measure;
-  }
-  // (Blanks at its end go with the collapse and the trim below.)
-  std::string_view text = copy(line.raw_line, text_start, line.line_length - text_start + 1);
-  Str<255> led; // the text with a lead put before it, when one is
-  bool has_lead = false;
-
-  if (is_range(patterns, lookup.second_unit_found)) {
-    int cut = patterns.range_cut;
-    std::string_view upper_bound = copy(row.quantity, cut, quantity_width);
-    if (patterns.pos_1030101610 > 0) {
-      cut = 3;
-      upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
-    }
-    led = led_text({"To ", upper_bound, " ", row.measure, " "}, text);
-    text = led;
-    has_lead = true;
-    row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
-  }
-
-  if (lookup.second_unit_found &&
-      is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
-    const std::string_view whole = trim_blanks(row.quantity);
-    led = led_text({copy(whole, 2, static_cast<int>(whole.size())), " ", row.measure, " "}, text);
-    text = led;
-    has_lead = true;
-    row.quantity = right_aligned(copy(whole, 1, 1));
-    row.measure = blank_measure;
-  }
-
-  Str<line_width> collapsed; // the line's text collapsed, when it has runs of blanks
-  if (has_lead) {
-    collapse_blanks(led);
-    text = led;
-  } else {
-    text = collapsed_line_text(line.raw_line, text, collapsed);
-  }
-  add_ingredient_text(recipe, row, trim_blanks(text), recipe_number);
+  const int text_start = unit_found ? patterns.first_word_end + 2 : patterns.first_letter;
+  // (Blanks at its end go with the collapse and the trim.)
+  const std::string_view text =
+      part_of(line.raw_line, text_start, line.line_length - text_start + 1);
+  if (const bool range = is_range(patterns, lookup.second_unit_found);
+      range || lookup.second_unit_found)
+    add_led_text(line, patterns, recipe, row, text, range, lookup.second_unit_found, recipe_number);
+  else
+    add_line_text(line.raw_line, recipe, row, text, recipe_number);
   recipe.as_ingredient = false;
   recipe.pending_count = 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/short_string.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -43,6 +44,16 @@ constexpr std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   return text;
+}
+
+// copy(s, index, count) of a short string, without the general checks of a
+// view's substr: the same characters, where an empty part may be a view of
+// any place of s.
+template <int N> constexpr std::string_view part_of(const Str<N>& s, int index, int count) {
+  const int end_column = s.length() + 1;
+  const int first = std::clamp(index, 1, end_column);
+  const int end = std::clamp(index + count, first, end_column);
+  return {s.data + first - 1, static_cast<std::size_t>(end - first)};
 }
 
 // Words are maximal runs of characters outside the delimiter set; only the

@@ -28,6 +28,12 @@ const MeasureTable kitchen = table_of({{"CUPS          ", "c "},
                                        {"LB            ", "lb"},
                                        {"TSP           ", "ts"}});
 
+std::string repeated_text(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
 std::string row_text(const IngredientEntry& row) {
   return row.quantity.str() + " " + row.measure.str() + " " + row.text.str();
 }
@@ -98,6 +104,13 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
       // Runs of blanks in the text become one blank.
       {"1 c  flour,   sifted", {"      1 c  flour, sifted"}},
       {"1 c flour   ", {"      1 c  flour"}},
+      // A range or a count and size without a measure word, and a text of
+      // exactly the row's width.
+      {"2-3 eggs", {"      2    To 3 eggs"}},
+      {"2 16 big cans tomatoes", {"      2    16 big cans tomatoes"}},
+      {"1 c abcdefghijklmnopqrstuvwxyz01", {"      1 c  abcdefghijklmnopqrstuvwxyz01"}},
+      // A text that starts in the line's last 28 columns.
+      {"1" + repeated_text(" 1", 27) + " c flour", {"1 1 1 1 c  flour"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line)), c.rows) << c.line;
 }

@@ -44,6 +44,16 @@ TEST(TrimBlanks, RemovesControlCodesAndSpacesAtBothEnds) {
   for (const Case& c : cases) EXPECT_EQ(trim_blanks(c.text), c.trimmed) << c.text;
 }
 
+TEST(PartOf, GivesTheCharactersOfCopy) {
+  for (const std::string_view text : {"", "a", "abcde", "0123456789"}) {
+    const Str<10> s(text);
+    for (int index = -3; index <= s.length() + 3; ++index)
+      for (int count = -3; count <= s.length() + 5; ++count)
+        EXPECT_EQ(part_of(s, index, count), copy(text, index, count))
+            << text << " " << index << " " << count;
+  }
+}
+
 TEST(Words, PickUnderADelimiterSet) {
   const CharSet space(" ");
   EXPECT_EQ(nth_word(2, "  a  b ", space), "b");
