@@ -181,40 +181,53 @@ struct Words {
   std::string_view first, second;
 };
 
-// The columns of upper_text() that hold blanks. They are the signature's
-// blank columns and the blank after the line, except on a separator line,
-// whose text was rewritten after its signature was made.
-ColumnMask upper_text_blanks(const LineWork& line, const LinePatterns& patterns) {
-  if (patterns.pos_3333333333 != 0)
-    return columns_holding(' ', line.upper_line, line.upper_text().size());
-  const ColumnMask after_line =
-      line.line_length < line_width ? ColumnMask{1} << line.line_length : 0;
-  return line.columns_of(class_blank) | after_line;
+// The lowest index of the set from the index on (of at most 80).
+int lowest_from(std::uint64_t set, int from) {
+  return std::countr_zero(set & (~std::uint64_t{0} << from));
+}
+int lowest_from(ColumnMask set, int from) {
+  const auto low = static_cast<std::uint64_t>(set), high = static_cast<std::uint64_t>(set >> 64);
+  if (from < 64) {
+    if (const std::uint64_t at_from = low & (~std::uint64_t{0} << from); at_from != 0)
+      return std::countr_zero(at_from);
+    return 64 + std::countr_zero(high);
+  }
+  return 64 + std::countr_zero(high & (~std::uint64_t{0} << (from - 64)));
 }
 
-Words first_two_words(const LineWork& line, const LinePatterns& patterns) {
-  const std::string_view text = line.upper_text();
-  const ColumnMask blanks = upper_text_blanks(line, patterns);
-  const ColumnMask beyond = ~((ColumnMask{1} << text.size()) - 1);
-  const ColumnMask starts = ~blanks, ends = blanks | beyond; // both hold every index beyond
-  // The lowest index of the set from the index on (of at most 80).
-  const auto next = [](ColumnMask set, int from) {
-    const auto low = static_cast<std::uint64_t>(set), high = static_cast<std::uint64_t>(set >> 64);
-    if (from < 64) {
-      if (const std::uint64_t at_from = low & (~std::uint64_t{0} << from); at_from != 0)
-        return std::countr_zero(at_from);
-      return 64 + std::countr_zero(high);
-    }
-    return 64 + std::countr_zero(high & (~std::uint64_t{0} << (from - 64)));
-  };
-  const int first_start = next(starts, std::max<int>(patterns.first_letter, 1) - 1);
-  const int first_end = next(ends, first_start);
-  const int second_start = next(starts, first_end);
-  const int second_end = next(ends, second_start);
+// The first two words of upper_text() from the index on, where blanks are
+// the columns of the text of that size that hold blanks.
+template <typename Word>
+Words words_from(const LineWork& line, Word blanks, std::size_t size, int from) {
+  const Word beyond = ~((Word{1} << size) - 1);
+  const Word starts = ~blanks, ends = blanks | beyond; // both hold every index beyond
+  const int first_start = lowest_from(starts, from);
+  const int first_end = lowest_from(ends, first_start);
+  const int second_start = lowest_from(starts, first_end);
+  const int second_end = lowest_from(ends, second_start);
   const auto word = [&](int start, int end) {
     return std::string_view(line.upper_line.data + start, static_cast<std::size_t>(end - start));
   };
   return {word(first_start, first_end), word(second_start, second_end)};
+}
+
+// The blanks of upper_text() are the signature's blank columns and the blank
+// after the line, except on a separator line, whose text was rewritten after
+// its signature was made. A line of up to 62 columns has them, and every
+// index the words can reach, in 64 bits.
+Words first_two_words(const LineWork& line, const LinePatterns& patterns) {
+  const int from = std::max<int>(patterns.first_letter, 1) - 1;
+  const std::size_t size = line.upper_text().size();
+  const ColumnMask signature_blanks = line.columns_of(class_blank);
+  if (patterns.pos_3333333333 != 0)
+    return words_from(line, columns_holding(' ', line.upper_line, size), size, from);
+  if (line.line_length <= 62)
+    return words_from(
+        line, static_cast<std::uint64_t>(signature_blanks) | std::uint64_t{1} << line.line_length,
+        size, from);
+  const ColumnMask after_line =
+      line.line_length < line_width ? ColumnMask{1} << line.line_length : 0;
+  return words_from(line, signature_blanks | after_line, size, from);
 }
 
 // The entry of the first word after the quantity, and whether the second
@@ -345,7 +358,11 @@ CountPatterns find_count_patterns(const LineWork& line, const LinePatterns& p) {
           pos("1013161", sign), pos("1011", sign), pos("103011", sign)};
 }
 
+// Whether a range at the first number applies. Each of its patterns sets
+// range_cut when its dash is blanked, so a line without one needs no
+// comparison.
 bool is_range(const LinePatterns& p, bool second_unit_found) {
+  if (p.range_cut == 0) return false;
   const int start = quantity_start(p.first_digit, p.first_letter);
   return p.pos_1310 == start || p.pos_161310 == start || p.pos_16131610 == start ||
          p.pos_16103010 == start || p.pos_1610301610 == start ||
