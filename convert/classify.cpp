@@ -270,7 +270,7 @@ const auto walk_table = table_of_codes([](char c) {
 });
 
 // Out of line, so that the vector walk's caller needs no frame for it.
-[[gnu::noinline]] void walk_by_bytes(LineWork& line) {
+[[gnu::noinline]] void walk_by_bytes(LineWork& line, Str<80>& taken) {
   const int length = line.line_length;
   line.upper_line = blank_signature();
   line.signature = blank_signature();
@@ -283,6 +283,7 @@ const auto walk_table = table_of_codes([](char c) {
   }
   line.upper_chars = static_cast<std::uint16_t>(codes & marker_bits);
   take_class_columns(line);
+  taken = line.raw_line;
 }
 
 #if LARDER_VECTOR_WALK
@@ -383,10 +384,11 @@ VECTOR_WALK_INLINE __m256i look_up_low(__m256i codes, const LookupRow& row) {
                              codes);
 }
 
-// One step: the upper case and signature of the 32 columns from at, stored;
-// the marker bits they add, each half of the set in bytes. Gives the
-// signature.
-VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i (&markers)[2]) {
+// One step: the line (blanks beyond its end), its upper case and signature
+// in the 32 columns from at, stored; the marker bits they add, each half of
+// the set in bytes. Gives the signature.
+VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, Str<80>& taken, int at,
+                                     __m256i (&markers)[2]) {
   const __m256i blanks = bytes_of(' ');
   const __m256i first_columns =
       _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -394,6 +396,7 @@ VECTOR_WALK_INLINE __m256i walk_step(LineWork& line, int at, __m256i (&markers)[
   const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.raw_line.data + at));
   const __m256i in_line = _mm256_cmpgt_epi8(bytes_of(line.line_length - at), first_columns);
   const __m256i text = _mm256_blendv_epi8(blanks, raw, in_line);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(taken.data + at), text);
 
   const __m256i from_a = _mm256_sub_epi8(_mm256_or_si256(text, bytes_of(0x20)), bytes_of('a'));
   const __m256i letter = at_most(from_a, 'z' - 'a');
@@ -430,7 +433,7 @@ VECTOR_WALK_INLINE std::uint32_t columns_in_step(__m256i signature, char code) {
 
 // The walk in the steps that reach the line's end; the columns of the other
 // steps are blanks.
-template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line) {
+template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line, Str<80>& taken) {
   for (int step = steps; step < 3; ++step) {
     const int at = step == 2 ? 64 : step_starts[step];
     const __m256i blanks = bytes_of(' ');
@@ -445,9 +448,10 @@ template <int steps> VECTOR_WALK_INLINE void walk_steps(LineWork& line) {
     }
   }
   __m256i markers[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-  const __m256i first = walk_step(line, step_starts[0], markers);
-  const __m256i second = steps > 1 ? walk_step(line, step_starts[1], markers) : first;
-  const __m256i third = steps > 2 ? walk_step(line, step_starts[2], markers) : first;
+  const __m256i first = walk_step(line, taken, step_starts[0], markers);
+  const __m256i second = steps > 1 ? walk_step(line, taken, step_starts[1], markers) : first;
+  const __m256i third = steps > 2 ? walk_step(line, taken, step_starts[2], markers) : first;
+  taken.len = line.raw_line.len;
   line.upper_line.len = line_width;
   line.signature.len = line_width;
   for (const char code : {class_blank, class_digit, class_point, class_letter, class_dash,
@@ -471,13 +475,13 @@ bool has_vector_walk() {
   return __builtin_cpu_supports("avx2");
 }
 
-VECTOR_WALK void walk_by_vectors(LineWork& line) {
+VECTOR_WALK void walk_by_vectors(LineWork& line, Str<80>& taken) {
   if (line.line_length <= step_starts[1])
-    walk_steps<1>(line);
+    walk_steps<1>(line, taken);
   else if (line.line_length <= 64)
-    walk_steps<2>(line);
+    walk_steps<2>(line, taken);
   else
-    walk_steps<3>(line);
+    walk_steps<3>(line, taken);
 }
 #endif
 
@@ -491,32 +495,32 @@ const Str<80>& blank_signature() {
 namespace {
 
 // The walk over a line whose line_length is set.
-void walk_line(LineWork& line, LineWalk walk) {
+void walk_line(LineWork& line, LineWalk walk, Str<80>& taken) {
 #if LARDER_VECTOR_WALK
   if (walk == LineWalk::vectors) {
-    walk_by_vectors(line);
+    walk_by_vectors(line, taken);
     return;
   }
 #endif
-  walk_by_bytes(line);
+  walk_by_bytes(line, taken);
 }
 
 // take_line on a line of 80 columns, which are the empty line when they are
 // all blanks. Out of line, so that take_line sets up no frame for the few
 // lines of 80 columns: every path ends in a jump to the walk.
-[[gnu::noinline]] void take_full_line(LineWork& line, LineWalk walk) {
+[[gnu::noinline]] void take_full_line(LineWork& line, LineWalk walk, Str<80>& taken) {
   if (line.raw_line == blank_signature()) line.raw_line = "";
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  walk_line(line, walk);
+  walk_line(line, walk, taken);
 }
 
-void take_line_by(LineWork& line, LineWalk walk) {
+void take_line_by(LineWork& line, LineWalk walk, Str<80>& taken) {
   if (line.raw_line.length() == line_width) {
-    take_full_line(line, walk);
+    take_full_line(line, walk, taken);
     return;
   }
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  walk_line(line, walk);
+  walk_line(line, walk, taken);
 }
 
 } // namespace
@@ -528,18 +532,18 @@ bool processor_has(LineWalk walk) {
   return walk == LineWalk::bytes;
 }
 
-void take_line(LineWork& line, LineWalk walk) {
-  take_line_by(line, walk);
+void take_line(LineWork& line, LineWalk walk, Str<80>& taken) {
+  take_line_by(line, walk, taken);
 }
 
-void take_line(LineWork& line) {
+void take_line(LineWork& line, Str<80>& taken) {
 #if LARDER_VECTOR_WALK
   if (has_vector_walk()) {
-    take_line_by(line, LineWalk::vectors);
+    take_line_by(line, LineWalk::vectors, taken);
     return;
   }
 #endif
-  take_line_by(line, LineWalk::bytes);
+  take_line_by(line, LineWalk::bytes, taken);
 }
 
 namespace {

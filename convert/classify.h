@@ -96,16 +96,18 @@ constexpr std::uint16_t marker_chars(std::string_view text) {
 // Takes the line read into raw_line: 80 blanks are the empty line. Sets
 // line_length, and in one walk upper_line (upper case, padded with blanks to
 // 80 columns), upper_chars, the signature (class codes, blanks beyond the
-// line's end) and its class columns.
-void take_line(LineWork& line);
+// line's end), its class columns, and taken: a copy of raw_line as taken
+// (the recipe block keeps its lines so), whose bytes beyond its length are
+// undefined. taken is not raw_line.
+void take_line(LineWork& line, Str<80>& taken);
 
 // The ways of that walk: a byte at a time (any processor), or 32 columns at a
-// time (x86-64 with AVX2). Both give the same LineWork; take_line(line) takes
-// the vectors where the processor has them.
+// time (x86-64 with AVX2). Both give the same LineWork; take_line(line,
+// taken) takes the vectors where the processor has them.
 enum class LineWalk : std::uint8_t { bytes, vectors };
 bool processor_has(LineWalk walk);
 // take_line by the given walk, which the processor must have.
-void take_line(LineWork& line, LineWalk walk);
+void take_line(LineWork& line, LineWalk walk, Str<80>& taken);
 
 // An upper-case word or marker, as a template argument: find_upper<"-END">.
 template <std::size_t N> struct UpperWord {

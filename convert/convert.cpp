@@ -161,8 +161,7 @@ void convert_recipes(RunFiles& files) {
   // end marker, so every file ends at a record boundary.
   while (!platform::stop_requested() && platform::read_next_line(files.input, line.raw_line)) {
     if (platform::stop_requested()) break; // the line may be cut short
-    take_line(line);
-    block_lines.append(line.raw_line);
+    take_line(line, block_lines.next_line());
 
     if (find_upper<"-END">(line) > 0) {
       if (scan_state == in_body) route_recipe(files);

@@ -35,10 +35,11 @@ struct IngredientEntry {
 struct BlockLines {
   Str<80> lines[max_block_lines];
   std::int16_t count = 0;
+  Str<80> dropped; // where the lines after the 250th are put
 
-  void append(const Str<80>& line) {
-    if (count < max_block_lines) lines[count++] = line;
-  }
+  // Where the next line of the block is to be put (the reader takes each
+  // line there as it classifies it).
+  Str<80>& next_line() { return count < max_block_lines ? lines[count++] : dropped; }
 };
 
 struct RecipeBuffer {

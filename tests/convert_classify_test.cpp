@@ -49,7 +49,9 @@ TEST(MarkerChars, OneBitForEachCharacterOfTheSet) {
 TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   LineWork line = testing::read_line_work("garbage from the previous line, 1-2 x");
   line.raw_line = "2 c flour";
-  take_line(line);
+  Str<80> taken = "a longer line taken before";
+  take_line(line, taken);
+  EXPECT_EQ(taken, "2 c flour");
   EXPECT_EQ(line.signature.length(), 80);
   EXPECT_EQ(line.signature.str(), "102022222" + std::string(71, ' '));
   EXPECT_EQ(line.upper_line.str(), "2 C FLOUR" + std::string(71, ' '));
@@ -67,13 +69,15 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
     SCOPED_TRACE(walk == LineWalk::bytes ? "bytes" : "vectors");
     LineWork wide = testing::read_line_work(std::string(79, 'x') + '1');
     wide.raw_line = std::string(80, ' ');
-    take_line(wide, walk);
+    take_line(wide, walk, taken);
     EXPECT_EQ(wide.raw_line, "");
+    EXPECT_EQ(taken, "");
     EXPECT_EQ(wide.line_length, 0);
     EXPECT_EQ(wide.columns_of(class_letter), 0);
     EXPECT_EQ(wide.upper_line.str(), std::string(80, ' '));
     wide.raw_line = std::string(79, ' ') + 'x';
-    take_line(wide, walk);
+    take_line(wide, walk, taken);
+    EXPECT_EQ(taken, std::string(79, ' ') + 'x');
     EXPECT_EQ(wide.line_length, 80);
     EXPECT_EQ(wide.signature.str(), std::string(79, '0') + '2');
     EXPECT_EQ(wide.upper_line.str(), std::string(79, ' ') + 'X');
@@ -89,20 +93,23 @@ protected:
   }
 
   // The line, read into a LineWork that held another line, whose buffer
-  // beyond the line's end holds the given byte.
-  static LineWork taken(std::string_view text, char beyond, LineWalk walk) {
+  // beyond the line's end holds the given byte; copy is where it is taken.
+  static LineWork taken(std::string_view text, char beyond, LineWalk walk, Str<80>& copy) {
     LineWork line;
     line.raw_line = std::string(80, '~');
-    take_line(line, walk);
+    take_line(line, walk, copy);
     std::fill_n(line.raw_line.data, 80, beyond);
     line.raw_line = text;
-    take_line(line, walk);
+    take_line(line, walk, copy);
     return line;
   }
 
   static void expect_same_walk(std::string_view text, char beyond = '\xff') {
-    const LineWork bytes = taken(text, beyond, LineWalk::bytes);
-    const LineWork vectors = taken(text, beyond, LineWalk::vectors);
+    Str<80> bytes_copy, vectors_copy;
+    const LineWork bytes = taken(text, beyond, LineWalk::bytes, bytes_copy);
+    const LineWork vectors = taken(text, beyond, LineWalk::vectors, vectors_copy);
+    EXPECT_EQ(bytes_copy, bytes.raw_line);
+    EXPECT_EQ(vectors_copy, vectors.raw_line);
     EXPECT_EQ(vectors.raw_line, bytes.raw_line);
     EXPECT_EQ(vectors.line_length, bytes.line_length);
     EXPECT_EQ(vectors.upper_line, bytes.upper_line);

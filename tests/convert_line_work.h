@@ -12,7 +12,8 @@ namespace convert::testing {
 inline LineWork read_line_work(std::string_view text) {
   LineWork line;
   line.raw_line = text;
-  take_line(line);
+  Str<80> taken;
+  take_line(line, taken);
   return line;
 }
 
