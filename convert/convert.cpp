@@ -21,8 +21,7 @@ enum ScanState : std::int16_t {
   seek_begin = 0,
   seek_title = 1,
   seek_keywords = 2,
-  keywords_found = 3,
-  in_body = 4,
+  in_body = 3,
 };
 
 // The record end of --end-line=short: the only one strict importers know.
@@ -64,6 +63,24 @@ void body_line_steps() {
   if (patterns.first_letter > 0) {
     recipe.prev_letter_column = patterns.first_letter;
     recipe.prev_length = line.line_length;
+  }
+}
+
+// The markers of a recipe's head, in order; one line may hold several. The
+// body starts at the line after "KEYWORDS:".
+void head_line_steps() {
+  if (scan_state == seek_begin && find_upper<"-BEGIN">(line) > 0) scan_state = seek_title;
+  if (scan_state == seek_title) {
+    if (const int at = find_upper<"TITLE:">(line); at > 0) {
+      take_title(line, at, recipe.title_line());
+      scan_state = seek_keywords;
+    }
+  }
+  if (scan_state == seek_keywords) {
+    if (const int at = find_upper<"KEYWORDS:">(line); at > 0) {
+      take_categories(line, at, recipe.categories_line());
+      scan_state = in_body;
+    }
   }
 }
 
@@ -167,21 +184,10 @@ void convert_recipes(RunFiles& files) {
       if (scan_state == in_body) route_recipe(files);
       start_recipe();
     }
-    if (scan_state == seek_begin && find_upper<"-BEGIN">(line) > 0) scan_state = seek_title;
-    if (scan_state == seek_title) {
-      if (const int at = find_upper<"TITLE:">(line); at > 0) {
-        take_title(line, at, recipe.title_line());
-        scan_state = seek_keywords;
-      }
-    }
-    if (scan_state == seek_keywords) {
-      if (const int at = find_upper<"KEYWORDS:">(line); at > 0) {
-        take_categories(line, at, recipe.categories_line());
-        scan_state = keywords_found;
-      }
-    }
-    if (scan_state == in_body) body_line_steps();
-    if (scan_state == keywords_found) scan_state = in_body;
+    if (scan_state == in_body)
+      body_line_steps();
+    else
+      head_line_steps();
   }
 }
 
