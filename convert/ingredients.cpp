@@ -19,7 +19,7 @@ namespace convert {
 namespace {
 
 constexpr Str<quantity_width> blank_quantity = repeated<quantity_width>(' ', quantity_width);
-constexpr std::string_view blank_measure = "  ";
+constexpr Str<2> blank_measure = repeated<2>(' ', 2);
 
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
@@ -121,8 +121,10 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
       8 * static_cast<unsigned>(std::min<std::size_t>(size, quantity_width));
   constexpr std::uint64_t blank_row = (ones * ' ' & ~std::uint64_t{0xFF}) | quantity_width;
   const std::uint64_t text = chars & ((std::uint64_t{1} << shown_bits) - 1);
-  quantity = std::bit_cast<Str<quantity_width>>(
-      (blank_row & ~(~std::uint64_t{0} << (64 - shown_bits))) | text << (64 - shown_bits));
+  // (Stored as the word: a Str temporary would cost the caller a stack guard.)
+  const std::uint64_t row =
+      (blank_row & ~(~std::uint64_t{0} << (64 - shown_bits))) | text << (64 - shown_bits);
+  std::memcpy(static_cast<void*>(&quantity), &row, sizeof quantity);
   return size;
 }
 
@@ -281,6 +283,13 @@ const MeasureEntry* entry_in(const MeasureTable& table, int slot) {
   return number == 0 ? nullptr : &table.entries[number - 1];
 }
 
+// The word padded to a key, looked up. Out of line, with the key's buffer:
+// find_key takes most words without one.
+[[gnu::noinline]] const MeasureEntry* find_padded(const MeasureTable& table,
+                                                  std::string_view word) {
+  return find_measure(table, LookupKey(word).view());
+}
+
 // A word of the line that may be a name, looked up. Kept out of line, so
 // that a word the filter turns away costs no call.
 [[gnu::noinline]] const MeasureEntry* find_key(const MeasureTable& table,
@@ -308,7 +317,7 @@ const MeasureEntry* entry_in(const MeasureTable& table, int slot) {
         }));
   }
 #endif
-  return find_measure(table, LookupKey(word).view());
+  return find_padded(table, word);
 }
 
 // A word of the line, looked up.
@@ -562,7 +571,7 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
 
   const Lookup lookup = look_up_measure(line, patterns, table);
   bool unit_found = lookup.unit != nullptr;
-  row.measure = unit_found ? lookup.unit->code : Str<2>(blank_measure);
+  row.measure = unit_found ? lookup.unit->code : blank_measure;
   // The count stops at its limit rather than wrap round to 1 in a huge recipe.
   if (unit_found && recipe.measured_lines < std::numeric_limits<std::int16_t>::max() &&
       ++recipe.measured_lines == 1)
