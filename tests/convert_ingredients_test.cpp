@@ -109,6 +109,12 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
       {"2-3 eggs", {"      2    To 3 eggs"}},
       {"2 16 big cans tomatoes", {"      2    16 big cans tomatoes"}},
       {"1 c abcdefghijklmnopqrstuvwxyz01", {"      1 c  abcdefghijklmnopqrstuvwxyz01"}},
+      // Blanks after a lead's measure, runs of blanks in its text, and a run of
+      // blanks past column 64.
+      {"2-3 cups  flour,   sifted", {"      2 c  To 3 c flour, sifted"}},
+      {"1 c " + repeated_text("ab ", 20) + " cd",
+       {"      1 c  ab ab ab ab ab ab ab ab ab", "           -ab ab ab ab ab ab ab ab ab",
+        "           -ab ab cd"}},
       // A text that starts in the line's last 28 columns.
       {"1" + repeated_text(" 1", 27) + " c flour", {"1 1 1 1 c  flour"}},
   };
