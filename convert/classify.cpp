@@ -46,12 +46,22 @@ void blank_column(LineWork& line, int column) {
   set_class(line, column, class_blank);
 }
 
-// Inserts a blank into all three strings before the column. Out of line, as
-// few lines need it: the common one sets up no frame for it.
+// Inserts c before a column of the text that lies within it, as insert()
+// does: the last character falls off a full text.
+void insert_within(Str<80>& text, int column, char c) {
+  const int head = column - 1;
+  const int tail = std::min(text.length() - head, line_width - column);
+  std::memmove(text.data + column, text.data + head, static_cast<std::size_t>(tail));
+  text.data[head] = c;
+  text.len = static_cast<std::uint8_t>(column + tail);
+}
+
+// Inserts a blank into all three strings before a column within the line.
+// Out of line, as few lines need it: the common one sets up no frame for it.
 [[gnu::noinline]] void insert_blank(LineWork& line, int column) {
-  insert(" ", line.raw_line, column);
-  insert(" ", line.upper_line, column);
-  insert(std::string_view(&class_blank, 1), line.signature, column);
+  insert_within(line.raw_line, column, ' ');
+  insert_within(line.upper_line, column, ' ');
+  insert_within(line.signature, column, class_blank);
   // The columns from there on move one to the right; the last one falls off.
   const ColumnMask kept = column_bit(column) - 1;
   for (ColumnMask& columns : line.class_columns)
@@ -138,7 +148,7 @@ template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) 
 // like the other rewrites, so that normalise_line keeps a small frame.
 [[gnu::noinline]] void points_to_letters(LineWork& line) {
   ColumnMask& points = line.class_columns[class_index(class_point)];
-  for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
+  for_each_column(points, [&](int column) { line.signature.data[column - 1] = class_letter; });
   line.class_columns[class_index(class_letter)] |= points;
   points = 0;
 }
@@ -228,10 +238,11 @@ template <typename Word>
 void mark_separator(LineWork& line, int p) {
   ColumnMask& dashes = line.class_columns[class_index(class_dash)];
   const ColumnMask blanked = dashes & ~(column_bit(p) - 1);
+  // The dashes lie within the line, and so within all three strings.
   for_each_column(blanked, [&](int column) {
-    line.raw_line.put(column, ' ');
-    line.upper_line.put(column, ' ');
-    line.signature.put(column, class_blank);
+    line.raw_line.data[column - 1] = ' ';
+    line.upper_line.data[column - 1] = ' ';
+    line.signature.data[column - 1] = class_blank;
   });
   dashes &= ~blanked;
   line.class_columns[class_index(class_blank)] |= blanked;
