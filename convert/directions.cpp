@@ -55,19 +55,20 @@ bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
 }
 
 void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
+  if (recipe.pending_count == 0) return;
   // The pending lines become rows first; the direction lines are then closed
   // up over them. Pending line numbers rise, so one walk finds them all.
   for (int i = 0; i < recipe.pending_count; ++i)
     add_ingredient_text(recipe, add_ingredient_row(recipe, recipe_number),
                         recipe.direction(recipe.pending_lines[i]), recipe_number);
-  std::int16_t kept = 0;
+  // The lines before the first pending one stay where they are.
+  std::int16_t kept = static_cast<std::int16_t>(recipe.pending_lines[0] - 1);
   int next_pending = 0;
-  for (std::int16_t number = 1; number <= recipe.direction_count; ++number) {
+  for (std::int16_t number = recipe.pending_lines[0]; number <= recipe.direction_count; ++number) {
     if (next_pending < recipe.pending_count && recipe.pending_lines[next_pending] == number) {
       ++next_pending;
     } else {
-      if (kept != number - 1) recipe.directions[kept] = recipe.direction(number);
-      ++kept;
+      recipe.directions[kept++] = recipe.direction(number);
     }
   }
   recipe.direction_count = kept;
@@ -76,7 +77,10 @@ void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
 
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
                           std::int32_t recipe_number) {
-  const std::string_view upper_text = line.upper_text(); // before the line is trimmed
+  const std::int16_t read_length = line.line_length; // the heading tests read the line as read
+  const auto upper_text = [&] {
+    return line.upper_line.view().substr(0, static_cast<std::size_t>(read_length) + 1);
+  };
   const auto number = static_cast<std::int16_t>(recipe.direction_count + 1);
   bool stored = true;
   if (number > max_directions) {
@@ -89,27 +93,27 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   const std::string_view text = trim_blanks(line.raw_line);
   line.line_length = static_cast<std::int16_t>(text.size());
   if (stored) {
-    recipe.direction_count = std::min<std::int16_t>(number, max_directions);
-    Str<line_width>& stored_line = recipe.direction(recipe.direction_count);
+    const std::int16_t count = std::min<std::int16_t>(number, max_directions);
+    Str<line_width>& stored_line = recipe.direction(count);
     if (text.data() == line.raw_line.data) { // the buffer's start, in one copy of fixed size
       std::memcpy(stored_line.data, line.raw_line.data, line_width);
       stored_line.len = static_cast<std::uint8_t>(text.size());
     } else {
       stored_line = text;
     }
-    const int count = recipe.direction_count;
-    if (count > 1 && recipe.direction(count).empty() && recipe.direction(count - 1).empty())
-      --recipe.direction_count;
+    // An empty line after an empty line is not kept.
+    recipe.direction_count =
+        text.empty() && count > 1 && recipe.direction(count - 1).empty() ? count - 1 : count;
   }
   recipe.as_direction = false;
 
   // (A closed list needs no look for the heading.)
   if (recipe.ingredient_count > 0 && !recipe.ingredients_closed &&
-      (line.line_length >= 60 || is_directions(line, upper_text, storage_delimiters)))
+      (line.line_length >= 60 || is_directions(line, upper_text(), storage_delimiters)))
     recipe.ingredients_closed = true;
 
   const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
-                                 is_ingredients(line, upper_text, storage_delimiters);
+                                 is_ingredients(line, upper_text(), storage_delimiters);
   if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
       !recipe.ingredients_closed && recipe.pending_count < max_pending &&
       !last_line_is_pending(recipe))
