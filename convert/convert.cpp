@@ -11,7 +11,10 @@
 #include "platform/console.h"
 #include "platform/stop_signals.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 namespace convert {
 
@@ -84,9 +87,11 @@ void head_line_steps() {
   }
 }
 
+// The text and the number as one console line: one call, not one for each.
 void write_console_line(std::string_view text, std::int32_t number) {
-  platform::console::write(text);
-  platform::console::write_line(Decimal(number).view());
+  Str<80> console_line = text;
+  console_line += Decimal(number).view();
+  platform::console::write_line(console_line);
 }
 
 // An ingredient row as a line: quantity, a space, measure, a space and text,
@@ -104,11 +109,23 @@ char* format_row(const IngredientEntry& row, char* out) {
   return platform::put_whole(row.text, out);
 }
 
+// The record header line: the header text, a space and the recipe number,
+// formatted from out on; gives the line's end.
+constexpr std::size_t record_header_width =
+    std::remove_extent_t<decltype(RecipeBuffer::header_lines)>::capacity + 1 +
+    std::numeric_limits<std::int32_t>::digits10 + 2; // the digits and a sign
+
+char* format_record_header(char* out) {
+  out = platform::put_whole(recipe.header_lines[0], out);
+  *out++ = ' ';
+  const Decimal number(recipe_number);
+  return std::copy(number.view().begin(), number.view().end(), out);
+}
+
 void write_meal_master_record(platform::TextFile& export_file) {
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
-  platform::write(export_file, recipe.header_lines[0]);
-  platform::write(export_file, " ");
-  platform::write_line(export_file, Decimal(recipe_number).view());
+  platform::write_line_formatted<record_header_width>(
+      export_file, [&](char* out) { return format_record_header(out); });
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);
