@@ -87,8 +87,9 @@ ColumnMask raw_blanks_from_letter(const LineWork& line, const LinePatterns& patt
 }
 
 // The offset in the text of the first blank of its first pair of blanks; the
-// text's size when it has none.
-std::size_t first_pair_in(const LineText& t) {
+// text's size when it has none. Inline in both its callers: a call would
+// cost more than the test.
+[[gnu::always_inline]] inline std::size_t first_pair_in(const LineText& t) {
   const std::size_t size = t.text.size();
   if (size < 2) return size; // (an empty text need not lie in the line)
   const auto start = static_cast<std::size_t>(t.text.data() - t.line.data);
@@ -172,24 +173,30 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
 // run of blanks made one. The lead is its head (a constant) and its number
 // (a few characters, copied one at a time), then the row's measure between
 // blanks: at most 14 characters, and the text at most 80, so nothing reaches
-// led's capacity. The lead is collapsed on its own; as it ends in a blank,
-// the text's leading blanks go with that one, and only a text with a pair
-// of blanks of its own is collapsed further.
+// led's capacity. The measure goes in without its blanks, which is what the
+// collapse would make of it after a blank, so only a pair of blanks in the
+// head and the number calls for a collapse of the lead. As the lead ends in
+// a blank, the text's leading blanks go with that one, and only a text with
+// a pair of blanks of its own is collapsed further.
 template <std::size_t head_size>
 void put_led_text(Str<255>& led, const char (&head)[head_size], std::string_view number,
                   const Str<2>& measure, LineText t) {
   char* out = led.data;
   std::memcpy(out, head, head_size - 1);
   out += head_size - 1;
-  for (const char c : number) *out++ = c;
+  bool collapsed = true; // no pair of blanks so far
+  char previous = head_size > 1 ? head[head_size - 2] : '\0';
+  for (const char c : number) {
+    collapsed &= !(c == ' ' && previous == ' ');
+    previous = *out++ = c;
+  }
+  collapsed &= previous != ' ';
   *out++ = ' ';
-  // Both its characters, then the end after its length: what lies past it
-  // is written over.
-  std::memcpy(out, measure.data, sizeof measure.data);
-  out += measure.length();
-  *out++ = ' ';
+  for (const char c : measure.view())
+    if (c != ' ') *out++ = c;
+  if (out[-1] != ' ') *out++ = ' ';
   led.len = static_cast<std::uint8_t>(out - led.data);
-  collapse_blanks(led);
+  if (!collapsed) collapse_blanks(led);
   while (!t.text.empty() && t.text.front() == ' ') t.text.remove_prefix(1);
   const std::size_t first_pair = first_pair_in(t);
   led += t.text.substr(0, first_pair);
