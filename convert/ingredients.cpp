@@ -150,10 +150,12 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
       8 * static_cast<unsigned>(std::min<std::size_t>(size, quantity_width));
   constexpr std::uint64_t blank_row = (ones * ' ' & ~std::uint64_t{0xFF}) | quantity_width;
   const std::uint64_t text = chars & ((std::uint64_t{1} << shown_bits) - 1);
-  // (Stored as the word: a Str temporary would cost the caller a stack guard.)
-  const std::uint64_t row =
+  // Stored as a word through a type that may alias the row: a Str temporary,
+  // or a copy from a local word, would take a local's address and cost the
+  // caller a stack guard.
+  using UnalignedWord [[gnu::aligned(1), gnu::may_alias]] = std::uint64_t;
+  *reinterpret_cast<UnalignedWord*>(&quantity) =
       (blank_row & ~(~std::uint64_t{0} << (64 - shown_bits))) | text << (64 - shown_bits);
-  std::memcpy(static_cast<void*>(&quantity), &row, sizeof quantity);
   return size;
 }
 
@@ -510,9 +512,11 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
   add_text_of(recipe, row, trim_blanks(collapsed), collapsed, recipe_number);
 }
 
-// The text with its runs of blanks collapsed, trimmed, into the row.
-void add_line_text(RecipeBuffer& recipe, IngredientEntry& row, const LineText& t,
-                   std::int32_t recipe_number) {
+// The text with its runs of blanks collapsed, trimmed, into the row. Inline
+// in both its callers: a call would take the text's address, and cost
+// parse_ingredient_line a stack guard.
+[[gnu::always_inline]] inline void add_line_text(RecipeBuffer& recipe, IngredientEntry& row,
+                                                 const LineText& t, std::int32_t recipe_number) {
   if (const std::size_t first_pair = first_pair_in(t); first_pair < t.text.size())
     add_collapsed_text(recipe, row, t.text, first_pair, recipe_number);
   else
@@ -523,9 +527,10 @@ void add_line_text(RecipeBuffer& recipe, IngredientEntry& row, const LineText& t
 // and size put before it, where one applies. Out of line, with its buffer:
 // few lines have a range or a second measure word.
 [[gnu::noinline]] void add_led_text(const LineWork& line, const LinePatterns& patterns,
-                                    RecipeBuffer& recipe, IngredientEntry& row, const LineText& t,
-                                    bool range, bool second_unit_found,
+                                    RecipeBuffer& recipe, IngredientEntry& row,
+                                    std::string_view text, bool range, bool second_unit_found,
                                     std::int32_t recipe_number) {
+  const LineText t{line.raw_line, raw_blanks_from_letter(line, patterns), text};
   Str<255> led;
   bool has_lead = false;
   if (range) {
@@ -635,7 +640,8 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
                       part_of(line.raw_line, text_start, line.line_length - text_start + 1)};
   if (const bool range = is_range(patterns, lookup.second_unit_found);
       range || lookup.second_unit_found)
-    add_led_text(line, patterns, recipe, row, text, range, lookup.second_unit_found, recipe_number);
+    add_led_text(line, patterns, recipe, row, text.text, range, lookup.second_unit_found,
+                 recipe_number);
   else
     add_line_text(recipe, row, text, recipe_number);
   recipe.as_ingredient = false;
