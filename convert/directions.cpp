@@ -46,9 +46,8 @@ bool search_directions_heading(const LineWork& line) {
   return is_directions(line, line.upper_text(), heading_delimiters);
 }
 
-bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
-  return recipe.pending_count > 0 && recipe.ingredient_count > 0 && recipe.prev_length < 32 &&
-         recipe.prev_letter_column > 4 &&
+bool follows_aligned_pending_line(const LineWork& line, const RecipeBuffer& recipe) {
+  return recipe.ingredient_count > 0 && recipe.prev_length < 32 && recipe.prev_letter_column > 4 &&
          (recipe.prev_letter_column == recipe.unit_column ||
           recipe.prev_letter_column == recipe.name_column) &&
          trim_blanks(line.upper_text()).size() >= 60;

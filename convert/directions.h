@@ -22,9 +22,15 @@ inline bool is_directions_heading(const LineWork& line) {
   return may_hold_run<"DIRECTIONS">(line) && search_directions_heading(line);
 }
 
+// follows_aligned_line while a line is pending.
+bool follows_aligned_pending_line(const LineWork& line, const RecipeBuffer& recipe);
+
 // A long line of text after a short pending line that began exactly under the
 // measure word or the ingredient name of the recipe's first measured line.
-bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe);
+// Inline: it is asked of most body lines, and most have no line pending.
+inline bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe) {
+  return recipe.pending_count > 0 && follows_aligned_pending_line(line, recipe);
+}
 
 // Moves the pending direction lines, oldest first, into the ingredient list
 // as rows with a blank quantity and measure.
