@@ -74,12 +74,45 @@ void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number) {
   recipe.pending_count = 0;
 }
 
-void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
-                          std::int32_t recipe_number) {
-  const std::int16_t read_length = line.line_length; // the heading tests read the line as read
-  const auto upper_text = [&] {
-    return line.upper_line.view().substr(0, static_cast<std::size_t>(read_length) + 1);
-  };
+namespace {
+
+// While the ingredient list is open: closes it on a long line or a
+// "DIRECTIONS" heading, and keeps a short line pending while ingredients may
+// still follow. upper_text is the line's upper_text() as it was read.
+void mark_list_boundary(const LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
+                        std::string_view upper_text, bool stored) {
+  if (recipe.ingredient_count > 0 &&
+      (line.line_length >= 60 || is_directions(line, upper_text, storage_delimiters))) {
+    recipe.ingredients_closed = true;
+    return;
+  }
+  const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
+                                 is_ingredients(line, upper_text, storage_delimiters);
+  if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
+      recipe.pending_count < max_pending && !last_line_is_pending(recipe))
+    recipe.pending_lines[recipe.pending_count++] = recipe.direction_count;
+}
+
+// Takes the line's text, trimmed, as direction line number (its own start
+// in one copy of fixed size). An empty line after an empty line is not kept.
+[[gnu::always_inline]] inline void store_text(RecipeBuffer& recipe, std::int16_t number,
+                                              const Str<line_width>& raw_line,
+                                              std::string_view text) {
+  Str<line_width>& stored_line = recipe.direction(number);
+  if (text.data() == raw_line.data) {
+    std::memcpy(stored_line.data, raw_line.data, line_width);
+    stored_line.len = static_cast<std::uint8_t>(text.size());
+  } else {
+    stored_line = text;
+  }
+  recipe.direction_count =
+      text.empty() && number > 1 && recipe.direction(number - 1).empty() ? number - 1 : number;
+}
+
+// store_direction_line on any line.
+[[gnu::noinline]] void store_any_direction_line(LineWork& line, const LinePatterns& patterns,
+                                                RecipeBuffer& recipe, std::int32_t recipe_number) {
+  const std::string_view upper_text = line.upper_text(); // before the line is trimmed
   const auto number = static_cast<std::int16_t>(recipe.direction_count + 1);
   bool stored = true;
   if (number > max_directions) {
@@ -91,32 +124,28 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
   }
   const std::string_view text = trim_blanks(line.raw_line);
   line.line_length = static_cast<std::int16_t>(text.size());
-  if (stored) {
-    const std::int16_t count = std::min<std::int16_t>(number, max_directions);
-    Str<line_width>& stored_line = recipe.direction(count);
-    if (text.data() == line.raw_line.data) { // the buffer's start, in one copy of fixed size
-      std::memcpy(stored_line.data, line.raw_line.data, line_width);
-      stored_line.len = static_cast<std::uint8_t>(text.size());
-    } else {
-      stored_line = text;
-    }
-    // An empty line after an empty line is not kept.
-    recipe.direction_count =
-        text.empty() && count > 1 && recipe.direction(count - 1).empty() ? count - 1 : count;
-  }
+  if (stored)
+    store_text(recipe, std::min<std::int16_t>(number, max_directions), line.raw_line, text);
   recipe.as_direction = false;
+  if (!recipe.ingredients_closed) mark_list_boundary(line, patterns, recipe, upper_text, stored);
+}
 
-  // (A closed list needs no look for the heading.)
-  if (recipe.ingredient_count > 0 && !recipe.ingredients_closed &&
-      (line.line_length >= 60 || is_directions(line, upper_text(), storage_delimiters)))
-    recipe.ingredients_closed = true;
+} // namespace
 
-  const bool may_be_ingredient = recipe.pending_count > 0 || recipe.ingredient_count > 0 ||
-                                 is_ingredients(line, upper_text(), storage_delimiters);
-  if (stored && may_be_ingredient && patterns.first_letter > 0 && line.line_length < 60 &&
-      !recipe.ingredients_closed && recipe.pending_count < max_pending &&
-      !last_line_is_pending(recipe))
-    recipe.pending_lines[recipe.pending_count++] = recipe.direction_count;
+void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
+                          std::int32_t recipe_number) {
+  // The usual line: within the limit, after the ingredient list has closed,
+  // and without blanks before its text. Stored without a call.
+  const auto number = static_cast<std::int16_t>(recipe.direction_count + 1);
+  if (number <= max_directions && recipe.ingredients_closed &&
+      (line.raw_line.empty() || static_cast<std::uint8_t>(line.raw_line.data[0]) > ' ')) {
+    const std::string_view text = trim_blanks(line.raw_line);
+    line.line_length = static_cast<std::int16_t>(text.size());
+    store_text(recipe, number, line.raw_line, text);
+    recipe.as_direction = false;
+    return;
+  }
+  store_any_direction_line(line, patterns, recipe, recipe_number);
 }
 
 void write_direction_lines(platform::TextFile& file, const RecipeBuffer& recipe) {
