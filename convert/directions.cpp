@@ -149,11 +149,21 @@ void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBu
 }
 
 void write_direction_lines(platform::TextFile& file, const RecipeBuffer& recipe) {
-  for (int i = 1; i <= recipe.direction_count; ++i) {
-    const bool next_empty = i == recipe.direction_count || recipe.direction(i + 1).empty();
-    if (!(recipe.direction(i).empty() && next_empty))
-      platform::write_line(file, recipe.direction(i));
+  const int count = recipe.direction_count;
+  // An empty line followed by another empty line or by the end is left out.
+  const auto kept = [&](int i) {
+    return !recipe.direction(i).empty() || (i < count && !recipe.direction(i + 1).empty());
+  };
+  // Where the buffer has the room for them all, each is copied as its whole
+  // field; the lines after it write over what lies beyond its end.
+  if (char* out = count > 0 ? platform::lines_room(file, count, line_width) : nullptr) {
+    for (int i = 1; i <= count; ++i)
+      if (kept(i)) out = platform::put_line_end(platform::put_whole(recipe.direction(i), out));
+    platform::take_lines_in_room(file, out);
+    return;
   }
+  for (int i = 1; i <= count; ++i)
+    if (kept(i)) platform::write_line(file, recipe.direction(i));
 }
 
 } // namespace convert

@@ -112,10 +112,24 @@ inline char* line_room(TextFile& file, std::size_t max_length, Location at = Loc
     return file.buf.get() + file.fill;
   return line_room_otherwise(file, at);
 }
-inline void end_line_in_room(TextFile& file, char* end) {
+// Ends a line formatted in the room: CR LF after it; gives where they end.
+inline char* put_line_end(char* end) {
   end[0] = '\r';
   end[1] = '\n';
-  file.fill = static_cast<std::size_t>(end + 2 - file.buf.get());
+  return end + 2;
+}
+// Takes the lines formatted in the room, each with its end, up to end.
+inline void take_lines_in_room(TextFile& file, char* end) {
+  file.fill = static_cast<std::size_t>(end - file.buf.get());
+}
+inline void end_line_in_room(TextFile& file, char* end) {
+  take_lines_in_room(file, put_line_end(end));
+}
+// line_room for count lines (at least one) of up to max_length bytes and
+// their ends, to format them in place one after another.
+inline char* lines_room(TextFile& file, std::size_t count, std::size_t max_length,
+                        Location at = Location::current()) {
+  return line_room(file, count * (max_length + 2) - 2, at);
 }
 
 // write_line of a short string: its whole field is copied (a copy of fixed

@@ -65,9 +65,9 @@ TEST_F(Charsets, Utf8AcrossTheWriteBuffer) {
   EXPECT_TRUE(read("BIG.TXT") == utf8 + "\r\n" + utf8 + "\r\n");
 }
 
-// A line formatted straight into the buffer, or written from a short string's
-// whole field, is the line write_line writes: in either charset, and where the
-// buffer's end leaves no room for it.
+// A line formatted straight into the buffer, alone or in a group of lines,
+// or written from a short string's whole field, is the line write_line
+// writes: in either charset, and where the buffer's end leaves no room for it.
 TEST_F(Charsets, LinesWrittenInPlaceAreTheLinesWriteLineWrites) {
   constexpr std::size_t widest = 40;
   std::vector<std::string> lines;
@@ -76,8 +76,9 @@ TEST_F(Charsets, LinesWrittenInPlaceAreTheLinesWriteLineWrites) {
                     (i % 7 == 0 ? "" : "\x82"));
   for (const Charset charset : {Charset::cp437, Charset::utf8}) {
     const auto result = scripted::run([&] {
-      TextFile formatted, from_field, written;
+      TextFile formatted, grouped, from_field, written;
       ASSERT_EQ(open_write(formatted, "FORMAT.TXT", charset), io_ok);
+      ASSERT_EQ(open_write(grouped, "GROUPED.TXT", charset), io_ok);
       ASSERT_EQ(open_write(from_field, "FIELD.TXT", charset), io_ok);
       ASSERT_EQ(open_write(written, "WRITTEN.TXT", charset), io_ok);
       for (const std::string& line : lines) {
@@ -87,12 +88,29 @@ TEST_F(Charsets, LinesWrittenInPlaceAreTheLinesWriteLineWrites) {
         write_line(from_field, Str<widest>(text));
         write_line(written, text);
       }
+      // Groups of five lines in place, where the buffer has the room for all.
+      constexpr std::size_t group = 5;
+      for (std::size_t first = 0; first < lines.size(); first += group) {
+        const std::size_t count = std::min(group, lines.size() - first);
+        const auto text = [&](std::size_t i) {
+          return std::string_view(lines[i]).substr(0, widest);
+        };
+        if (char* out = lines_room(grouped, count, widest)) {
+          for (std::size_t i = first; i < first + count; ++i)
+            out = put_line_end(std::copy(text(i).begin(), text(i).end(), out));
+          take_lines_in_room(grouped, out);
+        } else {
+          for (std::size_t i = first; i < first + count; ++i) write_line(grouped, text(i));
+        }
+      }
       close(formatted);
+      close(grouped);
       close(from_field);
       close(written);
     });
     EXPECT_EQ(result.exit_code, -1) << scripted::describe(result);
     EXPECT_TRUE(read("FORMAT.TXT") == read("WRITTEN.TXT"));
+    EXPECT_TRUE(read("GROUPED.TXT") == read("WRITTEN.TXT"));
     EXPECT_TRUE(read("FIELD.TXT") == read("WRITTEN.TXT"));
   }
 }
