@@ -41,7 +41,7 @@ LineWork line;
 LinePatterns patterns;
 
 void start_recipe() {
-  block_lines.count = 0;
+  block_lines.clear();
   reset_recipe(recipe);
   scan_state = seek_begin;
 }
@@ -140,7 +140,7 @@ void write_meal_master_record(platform::TextFile& export_file) {
 // file, created on first use.
 void write_to_side_file(CreatedOnUse& side_file) {
   if (!open_on_first_use(side_file, recipe_number)) return;
-  for (int i = 0; i < block_lines.count; ++i)
+  for (int i = 0; i < block_lines.count(); ++i)
     platform::write_line(side_file.file, block_lines.lines[i]);
 }
 

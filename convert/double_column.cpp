@@ -56,7 +56,7 @@ void write_two_column_recipe(platform::TextFile& file, std::int16_t split_column
                              const BlockLines& block) {
   platform::write(file, two_column_heading);
   platform::write_line(file, Decimal(split_column).view());
-  for (int i = 1; i < block.count; ++i) platform::write_line(file, block.lines[i]);
+  for (int i = 1; i < block.count(); ++i) platform::write_line(file, block.lines[i]);
 }
 
 } // namespace convert

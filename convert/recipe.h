@@ -5,6 +5,7 @@
 #include "platform/short_string.h"
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace convert {
@@ -34,12 +35,18 @@ struct IngredientEntry {
 // kept.
 struct BlockLines {
   Str<80> lines[max_block_lines];
-  std::int16_t count = 0;
-  Str<80> dropped; // where the lines after the 250th are put
+  Str<80>* end = lines; // after the last line kept
+  Str<80> dropped;      // where the lines after the 250th are put
 
+  BlockLines() = default;
+  BlockLines(const BlockLines&) = delete; // end points into lines
+  BlockLines& operator=(const BlockLines&) = delete;
+
+  int count() const { return static_cast<int>(end - lines); }
+  void clear() { end = lines; }
   // Where the next line of the block is to be put (the reader takes each
   // line there as it classifies it).
-  Str<80>& next_line() { return count < max_block_lines ? lines[count++] : dropped; }
+  Str<80>& next_line() { return end != std::end(lines) ? *end++ : dropped; }
 };
 
 struct RecipeBuffer {
