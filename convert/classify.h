@@ -117,6 +117,8 @@ template <std::size_t N> struct UpperWord {
     for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
   }
   constexpr std::string_view view() const { return {text, N - 1}; }
+  // Whether the word holds a blank, which a search may find in the blank
+  // after the line.
   constexpr bool holds_blank() const {
     return std::find(std::begin(text), std::end(text), ' ') != std::end(text);
   }
