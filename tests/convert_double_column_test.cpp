@@ -32,6 +32,12 @@ TEST(DetectSplitColumn, FindsASecondColumnAfterTheName) {
       {"2 c  flour", 0, 3, 6},
       {"1 c c sugar", 0, 3, 3},
       {"1 cup ", 0, 3, 0},
+      // Lines of 63 columns and more, and a control code in the name.
+      {"1 c flour" + std::string(45, ' ') + "2 c sugar", 55, 3, 5},
+      {"1 c flour" + std::string(44, ' ') + "2 c sugar", 54, 3, 5},
+      {"1 c flour" + std::string(60, ' ') + "2 c sugar", 70, 3, 5},
+      {"1 c flour   2 c sugar" + std::string(40, ' ') + "x", 62, 3, 5},
+      {"1 c fl\tour   2 c sugar", 14, 3, 5},
   };
   for (const Case& c : cases) {
     LinePatterns patterns;
