@@ -48,11 +48,14 @@ std::string_view nth_word(std::uint8_t n, std::string_view text, const CharSet& 
 
 bool is_one_word(std::string_view text, const CharSet& delimiters) {
   text = text.substr(0, 255);
-  const std::string_view first = nth_word(1, text, delimiters);
-  if (first.empty()) return false;
-  // Only delimiters after it; the walk stops at the start of a second word.
-  const std::string_view rest = text.substr(static_cast<std::size_t>(first.end() - text.begin()));
-  return std::all_of(rest.begin(), rest.end(), [&](char c) { return delimiters.contains(c); });
+  // Delimiters, one word, then only delimiters: the walk stops at the start
+  // of a second word.
+  std::size_t p = 0;
+  while (p < text.size() && delimiters.contains(text[p])) ++p;
+  if (p == text.size()) return false;
+  while (p < text.size() && !delimiters.contains(text[p])) ++p;
+  while (p < text.size() && delimiters.contains(text[p])) ++p;
+  return p == text.size();
 }
 
 TextParts split_at_width(std::string_view text, std::uint8_t width) {
