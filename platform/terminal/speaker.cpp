@@ -31,9 +31,11 @@ constexpr unsigned buffer_us = 60000;
 // The feeder renders one period at a time: the pitch changes on its grid.
 constexpr unsigned period_us = 5000;
 // The first stream of a freshly started sound server loses the start of
-// its sound; waiting until this much silence has played avoids it.
+// its sound; waiting until this much silence has played avoids it. A loaded
+// machine can take several times the usual 90 ms to get there, and a tone
+// asked for sooner loses its start, so the wait allows for a second.
 constexpr int warm_up_frames = wave::sample_rate * 30 / 1000;
-constexpr auto warm_up_limit = std::chrono::milliseconds(100);
+constexpr auto warm_up_limit = std::chrono::milliseconds(1000);
 constexpr auto fade_limit = std::chrono::milliseconds(buffer_us / 1000 + 50);
 
 enum class State { closed, open, failed };
