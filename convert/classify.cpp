@@ -362,10 +362,10 @@ const LookupRow marker_high_rows[] = {marker_high_row(0), marker_high_row(1)};
 #define VECTOR_WALK_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // Vectors of one repeated byte, read from memory (a load, or an operand of
-// the instruction that uses it): GCC 12 builds each from an immediate in
-// three instructions.
+// the instruction that uses it): GCC 12 builds each from an immediate in two
+// or three instructions. 64 bytes, for both vector walks.
 const auto repeated_bytes = table_of_codes([](char c) {
-  std::array<char, step_columns> bytes;
+  std::array<char, 64> bytes;
   bytes.fill(c);
   return bytes;
 });
@@ -486,6 +486,160 @@ bool has_vector_walk() {
   return __builtin_cpu_supports("avx2");
 }
 
+// The walk 64 columns at a time (AVX-512): one step at 0 for a line of up to
+// 64 columns, and one more at 16 for a longer line (it repeats columns 17 to
+// 64, to stay inside the line's buffer). Columns beyond the line are masked to
+// blanks as the line is read. The class codes, the upper case and the marker
+// characters come from lookups of 128 codes (vpermi2b): one for the class
+// codes of 00h to 7Fh (80h and up are class_other), one each for the upper
+// case of 00h to 7Fh and of 80h to FFh, and one for each half of the marker
+// set by the upper case (none for 80h and up). The class column sets are
+// compares into mask registers.
+
+// GCC 12's AVX-512 headers fill the unused lanes of an intrinsic's result
+// from a self-initialised vector, which -Wmaybe-uninitialized reports.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define WIDE_WALK __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+#define WIDE_WALK_INLINE                                                                           \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"), always_inline)) inline
+
+constexpr int wide_step_columns = 64;
+static_assert(sizeof(repeated_bytes[0]) == wide_step_columns);
+constexpr int wide_second_step = line_width - wide_step_columns;
+
+// What f gives for each of the 128 codes from first, as the two vectors of a
+// lookup.
+using WideLookup = std::array<std::uint8_t, 2 * wide_step_columns>;
+template <typename F> WideLookup wide_lookup(int first, F f) {
+  WideLookup table{};
+  for (int i = 0; i < 2 * wide_step_columns; ++i)
+    table[i] = static_cast<std::uint8_t>(f(static_cast<char>(first + i)));
+  return table;
+}
+const WideLookup wide_classes = wide_lookup(0x00, class_of);
+const WideLookup wide_uppers[] = {wide_lookup(0x00, upcase_char), wide_lookup(0x80, upcase_char)};
+// The marker characters in upper_chars' bits from 8 * half.
+WideLookup wide_markers(int half) {
+  return wide_lookup(0x00,
+                     [=](char c) { return marker_chars(std::string_view(&c, 1)) >> 8 * half; });
+}
+const WideLookup wide_marker_halves[] = {wide_markers(0), wide_markers(1)};
+
+bool has_wide_walk() {
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("bmi2");
+}
+
+WIDE_WALK_INLINE __m512i wide_bytes(int value) {
+  return _mm512_loadu_si512(repeated_bytes[static_cast<std::uint8_t>(value)].data());
+}
+
+// The table's byte for each code, by its low seven bits.
+WIDE_WALK_INLINE __m512i look_up_wide(__m512i codes, const WideLookup& table) {
+  return _mm512_permutex2var_epi8(_mm512_loadu_si512(table.data()), codes,
+                                  _mm512_loadu_si512(table.data() + wide_step_columns));
+}
+
+// What a step gives: its signature, and the marker characters it holds.
+struct WideStep {
+  __m512i signature;
+  __m512i markers[2]; // each half of the marker set, in bytes
+};
+
+// One step: the line (blanks beyond its end), its upper case and signature
+// in the 64 columns from at, stored.
+WIDE_WALK_INLINE WideStep wide_step(LineWork& line, Str<80>& taken, int at) {
+  const __m512i blanks = wide_bytes(' ');
+  const __mmask64 in_line =
+      _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(line.line_length - at));
+  const __m512i text = _mm512_mask_loadu_epi8(blanks, in_line, line.raw_line.data + at);
+  _mm512_storeu_si512(taken.data + at, text);
+  const __mmask64 high = _mm512_movepi8_mask(text); // codes 80h and up
+  const __m512i upper = _mm512_mask_blend_epi8(high, look_up_wide(text, wide_uppers[0]),
+                                               look_up_wide(text, wide_uppers[1]));
+  const __m512i classes =
+      _mm512_mask_mov_epi8(look_up_wide(text, wide_classes), high, wide_bytes(class_other));
+  WideStep step;
+  step.signature = _mm512_mask_blend_epi8(in_line, blanks, classes);
+  _mm512_storeu_si512(line.upper_line.data + at, upper);
+  _mm512_storeu_si512(line.signature.data + at, step.signature);
+  const __mmask64 marked = _mm512_testn_epi8_mask(upper, wide_bytes(0x80));
+  for (int half = 0; half < 2; ++half)
+    step.markers[half] = _mm512_maskz_permutex2var_epi8(
+        marked, _mm512_loadu_si512(wide_marker_halves[half].data()), upper,
+        _mm512_loadu_si512(wide_marker_halves[half].data() + wide_step_columns));
+  return step;
+}
+
+WIDE_WALK_INLINE __mmask64 wide_columns(__m512i signature, char code) {
+  return _mm512_cmpeq_epi8_mask(signature, wide_bytes(code));
+}
+
+// The low or high 64 columns of a class column set, stored straight from
+// the mask register.
+WIDE_WALK_INLINE void store_columns(ColumnMask& columns, int word, std::uint64_t bits) {
+  std::memcpy(reinterpret_cast<char*>(&columns) + 8 * word, &bits, sizeof bits);
+}
+
+template <int steps> WIDE_WALK_INLINE void wide_steps(LineWork& line, Str<80>& taken) {
+  const WideStep first = wide_step(line, taken, 0);
+  __m512i markers[2] = {first.markers[0], first.markers[1]};
+  constexpr char codes[] = {class_blank, class_digit, class_point, class_letter,
+                            class_dash,  class_slash, class_other};
+  if constexpr (steps == 1) {
+    const __m128i blanks = _mm512_castsi512_si128(wide_bytes(' '));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line.upper_line.data + wide_step_columns), blanks);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line.signature.data + wide_step_columns), blanks);
+    // The high words of all class column sets at once, then the low ones.
+    const __m512i none = _mm512_setzero_si512();
+    _mm512_storeu_si512(&line.class_columns[0], none);
+    _mm512_storeu_si512(&line.class_columns[4], none);
+    for (const char code : codes)
+      store_columns(line.class_columns[class_index(code)], 0,
+                    _cvtmask64_u64(wide_columns(first.signature, code)));
+  } else {
+    const WideStep second = wide_step(line, taken, wide_second_step);
+    for (int half = 0; half < 2; ++half)
+      markers[half] = _mm512_or_si512(markers[half], second.markers[half]);
+    for (const char code : codes) {
+      ColumnMask& columns = line.class_columns[class_index(code)];
+      store_columns(columns, 0, _cvtmask64_u64(wide_columns(first.signature, code)));
+      store_columns(columns, 1,
+                    _cvtmask64_u64(wide_columns(second.signature, code)) >>
+                        (wide_step_columns - wide_second_step));
+    }
+  }
+  taken.len = line.raw_line.len;
+  line.upper_line.len = line_width;
+  line.signature.len = line_width;
+  // Both halves as 16-bit words, folded to one.
+  const __m512i words = _mm512_or_si512(_mm512_unpacklo_epi8(markers[0], markers[1]),
+                                        _mm512_unpackhi_epi8(markers[0], markers[1]));
+  const __m256i quarter =
+      _mm512_castsi512_si256(_mm512_or_si512(words, _mm512_shuffle_i64x2(words, words, 0x4E)));
+  __m128i folded =
+      _mm_or_si128(_mm256_castsi256_si128(quarter), _mm256_extracti128_si256(quarter, 1));
+  folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0x4E));
+  folded = _mm_or_si128(folded, _mm_shuffle_epi32(folded, 0xB1));
+  folded = _mm_or_si128(folded, _mm_srli_epi32(folded, 16));
+  line.upper_chars = static_cast<std::uint16_t>(_mm_cvtsi128_si32(folded));
+}
+
+WIDE_WALK void walk_by_wide_vectors(LineWork& line, Str<80>& taken) {
+  if (line.line_length <= wide_step_columns)
+    wide_steps<1>(line, taken);
+  else
+    wide_steps<2>(line, taken);
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
 VECTOR_WALK void walk_by_vectors(LineWork& line, Str<80>& taken) {
   if (line.line_length <= step_starts[1])
     walk_steps<1>(line, taken);
@@ -505,56 +659,62 @@ const Str<80>& blank_signature() {
 
 namespace {
 
-// The walk over a line whose line_length is set.
-void walk_line(LineWork& line, LineWalk walk, Str<80>& taken) {
+// A walk over a line whose line_length is set.
+using Walk = void (*)(LineWork& line, Str<80>& taken);
+
+Walk walk_by(LineWalk walk) {
 #if LARDER_VECTOR_WALK
-  if (walk == LineWalk::vectors) {
-    walk_by_vectors(line, taken);
-    return;
-  }
+  if (walk == LineWalk::wide_vectors) return walk_by_wide_vectors;
+  if (walk == LineWalk::vectors) return walk_by_vectors;
 #endif
-  walk_by_bytes(line, taken);
+  return walk_by_bytes;
 }
 
 // take_line on a line of 80 columns, which are the empty line when they are
 // all blanks. Out of line, so that take_line sets up no frame for the few
 // lines of 80 columns: every path ends in a jump to the walk.
-[[gnu::noinline]] void take_full_line(LineWork& line, LineWalk walk, Str<80>& taken) {
+[[gnu::noinline]] void take_full_line(LineWork& line, Walk walk, Str<80>& taken) {
   if (line.raw_line == blank_signature()) line.raw_line = "";
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  walk_line(line, walk, taken);
+  walk(line, taken);
 }
 
-void take_line_by(LineWork& line, LineWalk walk, Str<80>& taken) {
+void take_line_by(LineWork& line, Walk walk, Str<80>& taken) {
   if (line.raw_line.length() == line_width) {
     take_full_line(line, walk, taken);
     return;
   }
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  walk_line(line, walk, taken);
+  walk(line, taken);
 }
+
+// The quickest walk this processor has, chosen once.
+LineWalk quickest_walk() {
+#if LARDER_VECTOR_WALK
+  __builtin_cpu_init(); // static initialisation may come before libgcc's
+  if (has_wide_walk()) return LineWalk::wide_vectors;
+  if (has_vector_walk()) return LineWalk::vectors;
+#endif
+  return LineWalk::bytes;
+}
+const Walk walk_of_processor = walk_by(quickest_walk());
 
 } // namespace
 
 bool processor_has(LineWalk walk) {
 #if LARDER_VECTOR_WALK
+  if (walk == LineWalk::wide_vectors) return has_wide_walk();
   if (walk == LineWalk::vectors) return has_vector_walk();
 #endif
   return walk == LineWalk::bytes;
 }
 
 void take_line(LineWork& line, LineWalk walk, Str<80>& taken) {
-  take_line_by(line, walk, taken);
+  take_line_by(line, walk_by(walk), taken);
 }
 
 void take_line(LineWork& line, Str<80>& taken) {
-#if LARDER_VECTOR_WALK
-  if (has_vector_walk()) {
-    take_line_by(line, LineWalk::vectors, taken);
-    return;
-  }
-#endif
-  take_line_by(line, LineWalk::bytes, taken);
+  take_line_by(line, walk_of_processor, taken);
 }
 
 namespace {

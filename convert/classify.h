@@ -101,10 +101,11 @@ constexpr std::uint16_t marker_chars(std::string_view text) {
 // undefined. taken is not raw_line.
 void take_line(LineWork& line, Str<80>& taken);
 
-// The ways of that walk: a byte at a time (any processor), or 32 columns at a
-// time (x86-64 with AVX2). Both give the same LineWork; take_line(line,
-// taken) takes the vectors where the processor has them.
-enum class LineWalk : std::uint8_t { bytes, vectors };
+// The ways of that walk: a byte at a time (any processor), 32 columns at a
+// time (x86-64 with AVX2), or 64 columns at a time (x86-64 with AVX-512 BW
+// and VBMI). All give the same LineWork; take_line(line, taken) takes the
+// quickest that the processor has.
+enum class LineWalk : std::uint8_t { bytes, vectors, wide_vectors };
 bool processor_has(LineWalk walk);
 // take_line by the given walk, which the processor must have.
 void take_line(LineWork& line, LineWalk walk, Str<80>& taken);

@@ -8,12 +8,22 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace convert {
 namespace {
 
 using testing::normalised;
 using testing::signature_text;
+
+const char* walk_name(LineWalk walk) {
+  switch (walk) {
+  case LineWalk::bytes: return "bytes";
+  case LineWalk::vectors: return "vectors";
+  case LineWalk::wide_vectors: return "wide vectors";
+  }
+  return "?";
+}
 
 TEST(ClassOf, GivesEachCharacterItsClass) {
   struct Case {
@@ -64,9 +74,9 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
 
   // By each walk: 80 blanks after a longer line, and 80 columns that are not
   // all blanks.
-  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors}) {
+  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors, LineWalk::wide_vectors}) {
     if (!processor_has(walk)) continue;
-    SCOPED_TRACE(walk == LineWalk::bytes ? "bytes" : "vectors");
+    SCOPED_TRACE(walk_name(walk));
     LineWork wide = testing::read_line_work(std::string(79, 'x') + '1');
     wide.raw_line = std::string(80, ' ');
     take_line(wide, walk, taken);
@@ -84,13 +94,18 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   }
 }
 
-// Both walks of take_line give the same LineWork, whatever the line holds
-// and whatever the buffers held before.
+// Each vector walk of take_line gives the LineWork of the byte walk,
+// whatever the line holds and whatever the buffers held before. A walk that
+// the processor lacks is left out.
 class LineWalks : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!processor_has(LineWalk::vectors)) GTEST_SKIP() << "this processor has no AVX2";
+    for (const LineWalk walk : {LineWalk::vectors, LineWalk::wide_vectors})
+      if (processor_has(walk)) vector_walks.push_back(walk);
+    if (vector_walks.empty()) GTEST_SKIP() << "this processor has no vector walk";
   }
+
+  std::vector<LineWalk> vector_walks;
 
   // The line, read into a LineWork that held another line, whose buffer
   // beyond the line's end holds the given byte; copy is where it is taken.
@@ -104,10 +119,17 @@ protected:
     return line;
   }
 
-  static void expect_same_walk(std::string_view text, char beyond = '\xff') {
+  void expect_same_walk(std::string_view text, char beyond = '\xff') const {
+    for (const LineWalk walk : vector_walks) {
+      SCOPED_TRACE(walk_name(walk));
+      expect_same_walk(text, beyond, walk);
+    }
+  }
+
+  static void expect_same_walk(std::string_view text, char beyond, LineWalk walk) {
     Str<80> bytes_copy, vectors_copy;
     const LineWork bytes = taken(text, beyond, LineWalk::bytes, bytes_copy);
-    const LineWork vectors = taken(text, beyond, LineWalk::vectors, vectors_copy);
+    const LineWork vectors = taken(text, beyond, walk, vectors_copy);
     EXPECT_EQ(bytes_copy, bytes.raw_line);
     EXPECT_EQ(vectors_copy, vectors.raw_line);
     EXPECT_EQ(vectors.raw_line, bytes.raw_line);
