@@ -30,12 +30,12 @@ namespace {
 constexpr unsigned buffer_us = 60000;
 // The feeder renders one period at a time: the pitch changes on its grid.
 constexpr unsigned period_us = 5000;
-// The first stream of a freshly started sound server loses the start of
-// its sound; waiting until this much silence has played avoids it. A loaded
-// machine can take several times the usual 90 ms to get there, and a tone
-// asked for sooner loses its start, so the wait allows for a second.
-constexpr int warm_up_frames = wave::sample_rate * 30 / 1000;
-constexpr auto warm_up_limit = std::chrono::milliseconds(1000);
+// A sound server can drop the start of a new stream's sound: on a loaded
+// machine about 140 ms of it were lost. Waiting until this much silence has
+// played after the buffer's keeps the first tone whole; the first tone is
+// heard that much later.
+constexpr int warm_up_frames = wave::sample_rate * 150 / 1000;
+constexpr auto warm_up_limit = std::chrono::milliseconds(300);
 constexpr auto fade_limit = std::chrono::milliseconds(buffer_us / 1000 + 50);
 
 enum class State { closed, open, failed };
