@@ -46,8 +46,12 @@ require_capture() {
   fi
 }
 
+# The server passes sound by copies, not shared memory: its memfd blocks
+# made it abort on a loaded machine ("Assertion 'pa_atomic_load(&b->pool->
+# stat.n_imported) > 0' failed").
 start_capture() {
-  pulseaudio --daemonize=no -n --exit-idle-time=-1 --log-target=file:"$work/server.log" \
+  pulseaudio --daemonize=no -n --disable-shm=yes --exit-idle-time=-1 \
+    --log-target=file:"$work/server.log" \
     -L module-native-protocol-unix -L "module-null-sink sink_name=capture rate=48000 channels=1" \
     2>/dev/null &
   server=$!
