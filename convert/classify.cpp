@@ -692,9 +692,9 @@ void take_line_by(LineWork& line, Walk walk, Str<80>& taken) {
 LineWalk quickest_walk() {
 #if LARDER_VECTOR_WALK
   __builtin_cpu_init(); // static initialisation may come before libgcc's
-  if (has_wide_walk()) return LineWalk::wide_vectors;
-  if (has_vector_walk()) return LineWalk::vectors;
 #endif
+  for (const LineWalk walk : {LineWalk::wide_vectors, LineWalk::vectors})
+    if (processor_has(walk)) return walk;
   return LineWalk::bytes;
 }
 const Walk walk_of_processor = walk_by(quickest_walk());

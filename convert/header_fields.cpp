@@ -30,10 +30,10 @@ void search_servings(const LineWork& line, Str<8>& servings, bool& servings_foun
   const ColumnMask vs = serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
   int start = 0;
   // A one-digit number just before the word is found as well as one after it.
-  if (const int ps = servings_word ? find_upper_at<"SERVINGS", 3>(text, vs) : 0; ps > 0)
+  if (const int ps = servings_word ? find_upper_at<"SERVINGS", 3>(line, text, vs) : 0; ps > 0)
     start = ps > 2 ? ps - 2 : ps;
   if (const int pm = find_upper_through<"MAKES ", 2>(line, text); pm > 0) start = pm + 6;
-  if (const int pv = serves_word ? find_upper_at<"SERVES ", 3>(text, vs) : 0; pv > 0)
+  if (const int pv = serves_word ? find_upper_at<"SERVES ", 3>(line, text, vs) : 0; pv > 0)
     start = pv + 7;
   if (start == 0) return;
   for (int i = start; i <= line.line_length; ++i) {

@@ -7,7 +7,6 @@
 #include "platform/short_string.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 namespace convert {
@@ -16,21 +15,17 @@ namespace convert {
 // length) that hold c.
 ColumnMask columns_holding(char c, const Str<line_width>& text, std::size_t count);
 
-// The 1-based column of the first occurrence of the word in upper_text, 0
-// when there is none, where anchors are the columns of upper_text that hold
-// the word's character at index anchor.
+// The 1-based column of the first occurrence of the word in upper_text (a
+// start of line.upper_line), 0 when there is none, where anchors are the
+// columns of upper_text that hold the word's character at index anchor.
 template <UpperWord word, std::size_t anchor>
-int find_upper_at(std::string_view upper_text, ColumnMask anchors) {
+int find_upper_at(const LineWork& line, std::string_view upper_text, ColumnMask anchors) {
   constexpr std::size_t size = word.view().size();
   static_assert(anchor < size);
-  anchors &= ~((ColumnMask{1} << anchor) - 1); // the word starts in the line
-  for (; anchors != 0; anchors &= anchors - 1) {
-    const std::size_t start = static_cast<std::size_t>(lowest_column(anchors)) - 1 - anchor;
-    if (start + size > upper_text.size()) return 0; // and so do later ones
-    if (std::memcmp(upper_text.data() + start, word.text, size) == 0)
-      return static_cast<int>(start) + 1;
-  }
-  return 0;
+  if (upper_text.size() < size) return 0;
+  // The starts that leave the word within upper_text.
+  const ColumnMask fitting = (ColumnMask{1} << (upper_text.size() - size + 1)) - 1;
+  return first_upper_at<word>(line, (anchors >> anchor) & fitting);
 }
 
 // As find_upper<word>(line, upper_text), which upper_text must be a start of
@@ -40,7 +35,7 @@ template <UpperWord word, std::size_t anchor>
 int find_upper_through(const LineWork& line, std::string_view upper_text) {
   if (!may_hold<word>(line)) return 0;
   return find_upper_at<word, anchor>(
-      upper_text, columns_holding(word.text[anchor], line.upper_line, upper_text.size()));
+      line, upper_text, columns_holding(word.text[anchor], line.upper_line, upper_text.size()));
 }
 
 } // namespace convert
