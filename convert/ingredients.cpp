@@ -77,13 +77,11 @@ struct LineText {
   std::string_view text;
 };
 
-// The blank columns of raw_line from the first letter on: the signature's,
-// except on a separator line, whose text was rewritten after its signature
-// was made. (A dash that apply_dash_fix blanks lies before the first letter.)
-ColumnMask raw_blanks_from_letter(const LineWork& line, const LinePatterns& patterns) {
-  if (patterns.pos_3333333333 != 0)
-    return columns_holding(' ', line.raw_line, static_cast<std::size_t>(line.raw_line.length()));
-  return line.columns_of(class_blank);
+// The blank columns of raw_line, read from raw_line itself: the signature's
+// blank columns are not raw_line's once apply_dash_fix has blanked a dash or
+// a separator line has been rewritten.
+ColumnMask raw_blanks(const LineWork& line) {
+  return columns_holding(' ', line.raw_line, static_cast<std::size_t>(line.raw_line.length()));
 }
 
 // The offset in the text of the first blank of its first pair of blanks; the
@@ -530,7 +528,7 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
                                     RecipeBuffer& recipe, IngredientEntry& row,
                                     std::string_view text, bool range, bool second_unit_found,
                                     std::int32_t recipe_number) {
-  const LineText t{line.raw_line, raw_blanks_from_letter(line, patterns), text};
+  const LineText t{line.raw_line, raw_blanks(line), text};
   Str<255> led;
   bool has_lead = false;
   if (range) {
@@ -636,7 +634,7 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   // The text: after the measure word, or from the first letter.
   const int text_start = unit_found ? patterns.first_word_end + 2 : patterns.first_letter;
   // (Blanks at its end go with the collapse and the trim.)
-  const LineText text{line.raw_line, raw_blanks_from_letter(line, patterns),
+  const LineText text{line.raw_line, raw_blanks(line),
                       part_of(line.raw_line, text_start, line.line_length - text_start + 1)};
   if (const bool range = is_range(patterns, lookup.second_unit_found);
       range || lookup.second_unit_found)

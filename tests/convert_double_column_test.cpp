@@ -65,6 +65,35 @@ TEST(DetectSplitColumn, RunsOnlyOnTheFirstMeasuredLine) {
   EXPECT_EQ(recipe.split_column, 0);
 }
 
+// The dash that apply_dash_fix blanks before the split is looked for is a
+// blank of the line the name is read from, also where the measure word ends
+// the line.
+TEST(DetectSplitColumn, ReadsTheLineAsTheDashFixLeftIt) {
+  MeasureTable table;
+  add_measure(table, "C             ", "c ");
+  add_measure(table, "CUPS          ", "c ");
+  add_measure(table, "LB            ", "lb");
+  struct Case {
+    const char* text;
+    int split_column, name_column;
+  } cases[] = {
+      {"2 - lb", 0, 5},
+      // Without a blank after the measure word, the name is the first word
+      // after the first column: "/2", whose digit starts a second column.
+      {"1/2 - cups", 1, 2},
+      {"2 - lb flour     1 c sugar", 18, 8},
+  };
+  for (const Case& c : cases) {
+    RecipeBuffer recipe;
+    reset_recipe(recipe);
+    LinePatterns patterns;
+    LineWork line = testing::normalised(c.text, patterns);
+    parse_ingredient_line(line, patterns, recipe, table, 0);
+    EXPECT_EQ(recipe.split_column, c.split_column) << c.text;
+    EXPECT_EQ(recipe.name_column, c.name_column) << c.text;
+  }
+}
+
 // The count of measured lines never wraps round to 1 again, however long the
 // recipe: a later two-column line is not examined.
 TEST(DetectSplitColumn, RunsOnceInARecipeOfMoreThan65535MeasuredLines) {

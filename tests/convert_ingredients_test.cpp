@@ -69,6 +69,12 @@ TEST(ParseIngredientLine, CutsQuantityMeasureAndText) {
       {"1-1/2 c milk", {"  1 1/2 c  milk"}},
       {"2-lb bag sugar", {"      2 lb bag sugar"}},
       {"2 - lb flour", {"      2 lb flour"}},
+      // A dash between a number and a measure word that ends the line.
+      {"2 - lb", {"      2 lb lb"}},
+      {"1/2 - cups", {"    1/2 c  /2 cups"}},
+      {"3/4 - c", {"    3/4 c  /4 c"}},
+      {"1.5 - lb", {"    1.5 lb .5 lb"}},
+      {"12 - oz", {"     12 oz 2 oz"}},
       // A line that ends in its measure word keeps the word as its text.
       {"1 cup", {"      1 c  cup"}},
       // Without a table entry for T, only a lower-case t is the teaspoon.
