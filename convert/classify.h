@@ -31,6 +31,11 @@ inline constexpr char class_other = '7';  // everything else, codes 128 up inclu
 
 inline constexpr int line_width = 80;
 
+// The index of a class code's columns in LineWork::class_columns.
+constexpr int class_index(char code) {
+  return code - class_blank;
+}
+
 // The class code of one character.
 constexpr char class_of(char c) {
   switch (c) {
@@ -70,7 +75,7 @@ struct LineWork {
   // search for a word needs all of its own.
   std::uint16_t upper_chars = 0;
 
-  ColumnMask columns_of(char class_code) const { return class_columns[class_code - class_blank]; }
+  ColumnMask columns_of(char class_code) const { return class_columns[class_index(class_code)]; }
 
   // upper_line as far as a search for a word or a marker can reach: the line
   // and the one blank after it.
@@ -92,23 +97,6 @@ constexpr std::uint16_t marker_chars(std::string_view text) {
       chars |= static_cast<std::uint16_t>(1U << at);
   return chars;
 }
-
-// Takes the line read into raw_line: 80 blanks are the empty line. Sets
-// line_length, and in one walk upper_line (upper case, padded with blanks to
-// 80 columns), upper_chars, the signature (class codes, blanks beyond the
-// line's end), its class columns, and taken: a copy of raw_line as taken
-// (the recipe block keeps its lines so), whose bytes beyond its length are
-// undefined. taken is not raw_line.
-void take_line(LineWork& line, Str<80>& taken);
-
-// The ways of that walk: a byte at a time (any processor), 32 columns at a
-// time (x86-64 with AVX2), or 64 columns at a time (x86-64 with AVX-512 BW
-// and VBMI). All give the same LineWork; take_line(line, taken) takes the
-// quickest that the processor has.
-enum class LineWalk : std::uint8_t { bytes, vectors, wide_vectors };
-bool processor_has(LineWalk walk);
-// take_line by the given walk, which the processor must have.
-void take_line(LineWork& line, LineWalk walk, Str<80>& taken);
 
 // An upper-case word or marker, as a template argument: find_upper<"-END">.
 template <std::size_t N> struct UpperWord {

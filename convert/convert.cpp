@@ -6,6 +6,7 @@
 #include "convert/double_column.h"
 #include "convert/header_fields.h"
 #include "convert/ingredients.h"
+#include "convert/line_walks.h"
 #include "convert/recipe.h"
 #include "convert/strings.h"
 #include "platform/console.h"
@@ -189,13 +190,14 @@ void convert_recipes(RunFiles& files) {
   files.two_column_seen = false;
   line = LineWork{};
   patterns = LinePatterns{};
+  const Walk walk = walk_of_run();
   read_measure_table(files.measure, measure_table);
 
   // A stop is taken between lines: nothing of a recipe is written before its
   // end marker, so every file ends at a record boundary.
   while (!platform::stop_requested() && platform::read_next_line(files.input, line.raw_line)) {
     if (platform::stop_requested()) break; // the line may be cut short
-    take_line(line, block_lines.next_line());
+    take_line(line, walk, block_lines.next_line());
 
     if (find_upper<"-END">(line) > 0) {
       if (scan_state == in_body) route_recipe(files);

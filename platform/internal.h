@@ -2,6 +2,8 @@
 // out of the headers the programs use.
 #pragma once
 
+#include "platform/line_walk.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,11 +21,10 @@ bool write_out_standard_output();
 void write_out_standard_output_or_fail();
 
 // The text reader's scan for line ends: the stop bits (CR, LF, 1Ah) of
-// blocks of 64 bytes, bit i of a block's word for its byte i. Either way
-// gives the same bits; the reader takes AVX2 where the processor has it.
-enum class StopScan { portable, avx2 };
-bool processor_has(StopScan scan);
-void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, StopScan scan);
+// blocks of 64 bytes, bit i of a block's word for its byte i, by the walk
+// given (which the processor must have). Either walk gives the same bits;
+// the reader takes the run's line_walk().
+void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, LineWalk walk);
 
 // Fresh starts of the parts reset_machine() puts together.
 void reset_console();

@@ -100,16 +100,9 @@ __attribute__((target("avx2"))) void mark_blocks_by_avx2(const char* bytes, std:
 
 } // namespace
 
-bool processor_has(StopScan scan) {
+void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, LineWalk walk) {
 #if LARDER_AVX2_STOPS
-  if (scan == StopScan::avx2) return __builtin_cpu_supports("avx2");
-#endif
-  return scan == StopScan::portable;
-}
-
-void mark_stops(const char* bytes, std::uint64_t* stops, std::size_t blocks, StopScan scan) {
-#if LARDER_AVX2_STOPS
-  if (scan == StopScan::avx2) {
+  if (walk == LineWalk::vectors) {
     mark_blocks_by_avx2(bytes, stops, blocks);
     return;
   }
@@ -123,9 +116,8 @@ namespace {
 // Marks the stop bytes of what the buffer holds, 64 bytes at a time. The two
 // words after the last are cleared, for line_span's window.
 void scan_for_stops(TextFile& file) {
-  static const StopScan scan = processor_has(StopScan::avx2) ? StopScan::avx2 : StopScan::portable;
   const std::size_t whole = file.fill / 64;
-  mark_stops(file.buf.get(), file.line_stops.get(), whole, scan);
+  mark_stops(file.buf.get(), file.line_stops.get(), whole, line_walk());
   std::size_t used = whole;
   if (const std::size_t rest = file.fill % 64; rest != 0) {
     std::uint64_t stops = 0;

@@ -1,5 +1,7 @@
 #include "convert/classify.h"
 
+#include "convert/line_walks.h"
+
 #include "convert_line_work.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +17,6 @@ namespace {
 
 using testing::normalised;
 using testing::signature_text;
-
-const char* walk_name(LineWalk walk) {
-  switch (walk) {
-  case LineWalk::bytes: return "bytes";
-  case LineWalk::vectors: return "vectors";
-  case LineWalk::wide_vectors: return "wide vectors";
-  }
-  return "?";
-}
 
 TEST(ClassOf, GivesEachCharacterItsClass) {
   struct Case {
@@ -74,19 +67,19 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
 
   // By each walk: 80 blanks after a longer line, and 80 columns that are not
   // all blanks.
-  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors, LineWalk::wide_vectors}) {
-    if (!processor_has(walk)) continue;
-    SCOPED_TRACE(walk_name(walk));
+  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors}) {
+    if (!platform::processor_has(walk)) continue;
+    SCOPED_TRACE(platform::name_of(walk));
     LineWork wide = testing::read_line_work(std::string(79, 'x') + '1');
     wide.raw_line = std::string(80, ' ');
-    take_line(wide, walk, taken);
+    take_line(wide, walk_by(walk), taken);
     EXPECT_EQ(wide.raw_line, "");
     EXPECT_EQ(taken, "");
     EXPECT_EQ(wide.line_length, 0);
     EXPECT_EQ(wide.columns_of(class_letter), 0);
     EXPECT_EQ(wide.upper_line.str(), std::string(80, ' '));
     wide.raw_line = std::string(79, ' ') + 'x';
-    take_line(wide, walk, taken);
+    take_line(wide, walk_by(walk), taken);
     EXPECT_EQ(taken, std::string(79, ' ') + 'x');
     EXPECT_EQ(wide.line_length, 80);
     EXPECT_EQ(wide.signature.str(), std::string(79, '0') + '2');
@@ -94,42 +87,32 @@ TEST(TakeLine, ClassifiesTheLineAndLeavesSpacesBeyondIt) {
   }
 }
 
-// Each vector walk of take_line gives the LineWork of the byte walk,
-// whatever the line holds and whatever the buffers held before. A walk that
-// the processor lacks is left out.
+// The vector walk of take_line gives the LineWork of the byte walk, whatever
+// the line holds and whatever the buffers held before. On a processor
+// without AVX2 the test says so and is skipped.
 class LineWalks : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const LineWalk walk : {LineWalk::vectors, LineWalk::wide_vectors})
-      if (processor_has(walk)) vector_walks.push_back(walk);
-    if (vector_walks.empty()) GTEST_SKIP() << "this processor has no vector walk";
+    if (!platform::processor_has(LineWalk::vectors))
+      GTEST_SKIP() << "this processor lacks AVX2: the vector walk is not tested";
   }
-
-  std::vector<LineWalk> vector_walks;
 
   // The line, read into a LineWork that held another line, whose buffer
   // beyond the line's end holds the given byte; copy is where it is taken.
   static LineWork taken(std::string_view text, char beyond, LineWalk walk, Str<80>& copy) {
     LineWork line;
     line.raw_line = std::string(80, '~');
-    take_line(line, walk, copy);
+    take_line(line, walk_by(walk), copy);
     std::fill_n(line.raw_line.data, 80, beyond);
     line.raw_line = text;
-    take_line(line, walk, copy);
+    take_line(line, walk_by(walk), copy);
     return line;
   }
 
-  void expect_same_walk(std::string_view text, char beyond = '\xff') const {
-    for (const LineWalk walk : vector_walks) {
-      SCOPED_TRACE(walk_name(walk));
-      expect_same_walk(text, beyond, walk);
-    }
-  }
-
-  static void expect_same_walk(std::string_view text, char beyond, LineWalk walk) {
+  static void expect_same_walk(std::string_view text, char beyond = '\xff') {
     Str<80> bytes_copy, vectors_copy;
     const LineWork bytes = taken(text, beyond, LineWalk::bytes, bytes_copy);
-    const LineWork vectors = taken(text, beyond, walk, vectors_copy);
+    const LineWork vectors = taken(text, beyond, LineWalk::vectors, vectors_copy);
     EXPECT_EQ(bytes_copy, bytes.raw_line);
     EXPECT_EQ(vectors_copy, vectors.raw_line);
     EXPECT_EQ(vectors.raw_line, bytes.raw_line);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/classify.h"
+#include "convert/line_walks.h"
 #include "convert/strings.h"
 
 #include <string_view>

@@ -64,7 +64,7 @@ if command -v readelf >/dev/null; then
 fi
 
 batch=$usr/bin/larder-batch
-[ "$("$batch" --version)" = "larder-batch $version" ] || fail "--version: $("$batch" --version)"
+[ "$("$batch" --version | head -n 1)" = "larder-batch $version" ] || fail "--version: $("$batch" --version)"
 help=$("$batch" --help)
 grep -q "^usage: larder-batch \\[OPTION\\]\.\.\. INPUT EXPORT" <<<"$help" || fail "--help has no usage line"
 

@@ -128,8 +128,8 @@ TEST_F(TextLines, LinesOfEveryLengthAtEveryOffset) {
 // Both scans for line ends mark exactly the CR, LF and 1Ah bytes: every code
 // at every position of a block, among other stops and after them.
 TEST(StopScan, MarksExactlyTheLineEnds) {
-  for (const StopScan scan : {StopScan::portable, StopScan::avx2}) {
-    if (!processor_has(scan)) continue;
+  for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors}) {
+    if (!processor_has(walk)) continue;
     for (int code = 0; code < 256; ++code)
       for (int at = 0; at < 64; ++at) {
         char blocks[128];
@@ -137,7 +137,7 @@ TEST(StopScan, MarksExactlyTheLineEnds) {
         std::fill(blocks + 64, blocks + 128, '\n');
         blocks[at] = blocks[64 + at] = static_cast<char>(code);
         std::uint64_t stops[2] = {};
-        mark_stops(blocks, stops, 2, scan);
+        mark_stops(blocks, stops, 2, walk);
         const bool stop = code == '\r' || code == '\n' || code == 0x1A;
         EXPECT_EQ(stops[0], stop ? std::uint64_t{1} << at : 0) << code << " at " << at;
         EXPECT_EQ(stops[1], stop ? ~std::uint64_t{0} : ~(std::uint64_t{1} << at))

@@ -2,8 +2,11 @@
 // before the file names, and the usage errors (exit code 2, nothing created).
 #include "shell_batch_support.h"
 
+#include "platform/line_walk.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -34,10 +37,44 @@ TEST_F(BatchOptions, HelpShowsTheUsageTheFilesAndTheOptions) {
 TEST_F(BatchOptions, VersionShowsTheProgramAndItsVersion) {
   const auto result = batch({"--version"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_TRUE(std::regex_match(result.standard_output,
-                               std::regex("larder-batch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+  EXPECT_TRUE(std::regex_match(
+      result.standard_output,
+      std::regex("larder-batch [0-9]+\\.[0-9]+\\.[0-9]+\nline walk: (bytes|vectors)\n")))
       << result.standard_output;
   EXPECT_TRUE(fs::is_empty("."));
+}
+
+// LARDER_LINE_WALK chooses the line walk of the run, which --version names;
+// a value that names none is a usage error. Empty is unset.
+TEST_F(BatchOptions, TheEnvironmentChoosesTheLineWalk) {
+  const std::string quickest = platform::processor_has(platform::LineWalk::vectors)
+                                   ? "line walk: vectors\n"
+                                   : "line walk: bytes\n";
+  struct Case {
+    const char* value;
+    int exit_code;
+    std::string said;
+  } cases[] = {
+      {"bytes", 0, "line walk: bytes\n"},
+      {"", 0, quickest},
+      {"Bytes", 2, "larder-batch: LARDER_LINE_WALK=Bytes: not a line walk (bytes, vectors)\n"},
+      {"avx512", 2, "larder-batch: LARDER_LINE_WALK=avx512: not a line walk (bytes, vectors)\n"},
+      {"\x1b[2J", 2,
+       "larder-batch: LARDER_LINE_WALK=\xe2\x86\x90[2J: not a line walk (bytes, vectors)\n"},
+  };
+  for (const Case& c : cases) {
+    setenv("LARDER_LINE_WALK", c.value, 1);
+    const auto result = batch({"--version"});
+    unsetenv("LARDER_LINE_WALK");
+    platform::use_line_walk(platform::processor_has(platform::LineWalk::vectors)
+                                ? platform::LineWalk::vectors
+                                : platform::LineWalk::bytes);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.value;
+    if (c.exit_code == 0)
+      EXPECT_TRUE(result.standard_output.ends_with(c.said)) << result.standard_output;
+    else
+      EXPECT_EQ(result.standard_error, c.said + usage_line);
+  }
 }
 
 // A wrong command line names what is wrong on standard error, then gives the

@@ -146,7 +146,8 @@ TEST_F(LarderCommandLine, HelpAndVersionPrintWithoutAScreen) {
   const auto version = larder({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(
-      std::regex_match(version.standard_output, std::regex("larder [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      std::regex_match(version.standard_output,
+                       std::regex("larder [0-9]+\\.[0-9]+\\.[0-9]+\nline walk: (bytes|vectors)\n")))
       << version.standard_output;
 
   for (const auto& result : {help, version}) {

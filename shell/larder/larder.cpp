@@ -134,6 +134,7 @@ constexpr std::string_view help_after_options[] = {
 convert::OutputOptions larder_options(int argc, char** argv) {
   const CommandLine command_line = read_command_line(argc, argv);
   if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
+  take_line_walk_of_environment(program, usage_line);
   if (command_line.request == CommandLine::Request::help) show_help();
   if (command_line.request == CommandLine::Request::version) show_version(program);
   if (!command_line.names.empty())

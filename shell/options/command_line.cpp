@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/host.h"
+#include "platform/line_walk.h"
 #include "platform/text_file.h"
 
 namespace shell {
@@ -119,7 +120,15 @@ void show_and_leave(std::span<const std::string_view> lines) {
 }
 
 void show_version(std::string_view program) {
-  leave_after_writing(false, std::string(program) + " " LARDER_VERSION "\n", 0);
+  leave_after_writing(false,
+                      std::string(program) + " " LARDER_VERSION "\nline walk: " +
+                          std::string(platform::name_of(platform::line_walk())) + "\n",
+                      0);
+}
+
+void take_line_walk_of_environment(std::string_view program, std::string_view usage_line) {
+  if (const std::string error = platform::use_line_walk_of_environment(); !error.empty())
+    usage_error(program, error, usage_line);
 }
 
 void usage_error(std::string_view program, std::string_view what, std::string_view usage_line) {

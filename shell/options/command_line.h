@@ -33,8 +33,13 @@ std::span<const std::string_view> option_help();
 // Writes the lines to standard output and ends the program with exit code 0.
 [[noreturn]] void show_and_leave(std::span<const std::string_view> lines);
 
-// "PROGRAM VERSION" on standard output; exit code 0.
+// "PROGRAM VERSION" and the line walk in use ("line walk: bytes") on
+// standard output; exit code 0.
 [[noreturn]] void show_version(std::string_view program);
+
+// Takes the line walk that LARDER_LINE_WALK names (platform/line_walk.h); a
+// value that names none, or one the processor lacks, is a usage error.
+void take_line_walk_of_environment(std::string_view program, std::string_view usage_line);
 
 // "PROGRAM: WHAT" (unless what is empty) and the usage line on standard
 // error; exit code 2.

@@ -70,6 +70,7 @@ void run_batch(int argc, char** argv) {
   platform::console::use_standard_output();
   const CommandLine command_line = read_command_line(argc, argv);
   if (!command_line.error.empty()) usage_error(program, command_line.error, usage_line);
+  take_line_walk_of_environment(program, usage_line);
   if (command_line.request == CommandLine::Request::help) show_help();
   if (command_line.request == CommandLine::Request::version) show_version(program);
   if (command_line.names.size() != 2) usage_error(program, "", usage_line);
