@@ -1,7 +1,8 @@
 // Golden outputs: what larder-batch makes of a fixed set of exports (the
 // examples, the fuzz seed corpus, and generated exports of several seeds and
 // sizes), every output file, the console lines and the exit status, compared
-// byte for byte with what was recorded. The outputs of the small cases are
+// byte for byte with what was recorded, by each line walk
+// (LARDER_LINE_WALK). The outputs of the small cases are
 // kept as files in tests/golden/<case>/, those of the generated exports as
 // SHA-256 digests in tests/golden/generated.sha256.
 //
@@ -9,6 +10,7 @@
 //   LARDER_GOLDEN_RECORD=1 build/release/tests/golden_outputs_tests
 // and the difference is reviewed in the commit.
 #include "bench/export_generator.h"
+#include "platform/line_walk.h"
 #include "sha256.h"
 #include "temp_dir.h"
 
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -124,12 +127,14 @@ void prepare_input(const Case& c) {
   }
 }
 
-// Runs larder-batch INPUT OUT.MMF in the current directory; standard output
-// goes to console.txt, and status.txt holds the exit status and standard error.
-void run_converter(const Case& c) {
+// Runs larder-batch INPUT OUT.MMF in the current directory by the walk;
+// standard output goes to console.txt, and status.txt holds the exit status
+// and standard error.
+void run_converter(const Case& c, platform::LineWalk walk) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    setenv("LARDER_LINE_WALK", std::string(platform::name_of(walk)).c_str(), 1);
     const int out = ::open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open("stderr.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
@@ -173,12 +178,17 @@ void write_digests(const Digests& digests) {
   write_file(digests_file, text);
 }
 
-class GoldenOutputs : public test_support::InTempDir, public ::testing::WithParamInterface<Case> {};
+class GoldenOutputs : public test_support::InTempDir,
+                      public ::testing::WithParamInterface<std::tuple<Case, platform::LineWalk>> {};
 
 TEST_P(GoldenOutputs, AreUnchanged) {
-  const Case& c = GetParam();
+  const auto& [c, walk] = GetParam();
+  if (!platform::processor_has(walk))
+    GTEST_SKIP() << "this processor lacks AVX2: the vectors walk is not tested";
+  // The outputs are recorded by the byte walk, the plain one.
+  if (recording() && walk != platform::LineWalk::bytes) GTEST_SKIP();
   prepare_input(c);
-  run_converter(c);
+  run_converter(c, walk);
   const auto outputs = run_outputs();
   ASSERT_TRUE(outputs.contains("OUT.MMF"));
 
@@ -217,12 +227,16 @@ TEST_P(GoldenOutputs, AreUnchanged) {
     EXPECT_TRUE(expected.contains(file)) << file << " was written but is not in " << golden;
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, GoldenOutputs, ::testing::ValuesIn(all_cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
+INSTANTIATE_TEST_SUITE_P(Exports, GoldenOutputs,
+                         ::testing::Combine(::testing::ValuesIn(all_cases()),
+                                            ::testing::Values(platform::LineWalk::bytes,
+                                                              platform::LineWalk::vectors)),
+                         [](const auto& info) {
+                           std::string name = std::get<0>(info.param).name;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
+                           return name + "_" +
+                                  std::string(platform::name_of(std::get<1>(info.param)));
                          });
 
 // The digests are only as good as the hash: known answers of SHA-256.
