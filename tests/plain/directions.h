@@ -1,0 +1,39 @@
+// Direction lines and the boundary between ingredients and directions. Short
+// direction lines that follow an ingredient are held as pending: they may
+// still be ingredient text (a sub-heading, "salt and pepper to taste") and
+// move into the ingredient list when a later line shows that they are.
+#pragma once
+
+#include "platform/text_file.h"
+#include "tests/plain/classify.h"
+#include "tests/plain/recipe.h"
+
+#include <cstdint>
+
+namespace plain {
+
+// A "DIRECTIONS" line of a single word, such as "Directions:" or
+// "--- DIRECTIONS ---".
+bool is_directions_heading(const LineWork& line);
+
+// A long line of text after a short pending line that began exactly under the
+// measure word or the ingredient name of the recipe's first measured line.
+bool follows_aligned_line(const LineWork& line, const RecipeBuffer& recipe);
+
+// Moves the pending direction lines, oldest first, into the ingredient list
+// as rows with a blank quantity and measure.
+void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number);
+
+// Stores the line trimmed (line_length becomes its length), closes the
+// ingredient list on a long line or a "DIRECTIONS" heading, and keeps a short
+// line pending while ingredients may still follow. The line that would be
+// the 201st becomes the truncation marker in line 200 (reported once per
+// recipe); later surplus lines are not stored.
+void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
+                          std::int32_t recipe_number);
+
+// Writes the direction lines, leaving out an empty line that is followed by
+// another empty line or by the end.
+void write_direction_lines(platform::TextFile& file, const RecipeBuffer& recipe);
+
+} // namespace plain

@@ -1,0 +1,58 @@
+// Ingredient lines: the quantity is cut out and right-aligned, the first word
+// after it is looked up in the measure table read from "MEASURE.TXT", ranges
+// and count-and-size quantities are rewritten into Meal-Master's phrasing,
+// and the text is wrapped into rows of 28 characters.
+#pragma once
+
+#include "platform/short_string.h"
+#include "platform/text_file.h"
+#include "tests/plain/classify.h"
+#include "tests/plain/recipe.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace plain {
+
+using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
+    platform::repeated;
+
+inline constexpr int max_measures = 150;
+inline constexpr int measure_name_width = 14;
+inline constexpr int ingredient_text_width = 28;
+
+struct MeasureEntry {
+  Str<14> name; // upper case, padded with spaces to 14 characters to match
+  Str<2> code;  // the Meal-Master measure code
+};
+
+struct MeasureTable {
+  MeasureEntry entries[max_measures];
+  std::int16_t measure_count = 0;
+};
+
+// Reads the table to the end of the file: one entry per line, the name in
+// columns 1 to 14 and the code in columns 15 and 16. Lines after the 150th
+// are ignored. A code shorter than two characters (a line cut short, or its
+// trailing blank stripped by an editor) is padded with a space so the record
+// keeps its columns.
+void read_measure_table(platform::TextFile& measure_file, MeasureTable& table);
+
+// Turns an ingredient line into one or more rows of the recipe; moves the
+// pending direction lines into the list first. recipe_number counts the
+// recipes routed before this one.
+void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
+                           const MeasureTable& table, std::int32_t recipe_number);
+
+// Adds a row with a blank quantity and measure and returns it. The row that
+// would be the 91st turns row 90 into the truncation marker row (reported
+// once per recipe); it and every later row are dropped: the returned row is
+// then a scratch row that is never written.
+IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_number);
+
+// Puts the text into the row, cut at a blank before column 29, and the rest
+// into continuation rows whose text starts with "-".
+void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
+                         std::int32_t recipe_number);
+
+} // namespace plain
