@@ -4,6 +4,7 @@
 #include "convert/strings.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
@@ -243,12 +244,56 @@ void normalise_line(LineWork& line, LinePatterns& patterns) {
     normalise_in<std::uint64_t>(line, patterns);
   else
     normalise_in<ColumnMask>(line, patterns);
+  check_agreement(line, LineStep::normalised, &patterns);
 }
 
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {
   const int p = patterns.pos_10302;
   if (p > 0 && p >= patterns.first_digit && p < patterns.first_letter)
     line.raw_line.put(p + 2, ' ');
+  check_agreement(line, LineStep::dash_fixed, &patterns);
 }
+
+#ifndef NDEBUG
+void check_agreement(const LineWork& line, LineStep step, const LinePatterns* patterns) {
+  const int length = line.raw_line.length();
+  assert(line.line_length == length);
+  assert(line.signature.length() == line_width);
+  // The class columns are exactly the signature's.
+  for (int code = 0; code < 8; ++code) {
+    ColumnMask columns = 0;
+    for (int column = 1; column <= line_width; ++column)
+      if (line.signature.at(column) == class_blank + code) columns |= column_bit(column);
+    assert(line.class_columns[code] == columns);
+  }
+  const bool separator = patterns != nullptr && patterns->pos_3333333333 != 0;
+  const bool dash_fixed = step == LineStep::dash_fixed;
+  for (int column = 1; column <= line_width; ++column) {
+    const bool in_line = column <= length;
+    const char raw = in_line ? line.raw_line.at(column) : ' ';
+    // A fixed dash is a blank of raw_line only.
+    const bool fixed_dash = dash_fixed && raw == ' ' && line.upper_line.at(column) == '-';
+    if (column <= line.upper_line.length())
+      assert(line.upper_line.at(column) == upcase_char(raw) || fixed_dash);
+    if (separator) continue; // its signature is that of the line before the rewrite
+    const char code = line.signature.at(column);
+    if (!in_line)
+      assert(code == ' ');
+    else if (step == LineStep::taken)
+      assert(code == class_of(raw));
+    else
+      assert(code == class_of(raw) ||
+             (raw == '.' && (code == class_letter || code == class_digit)) ||
+             (fixed_dash && code == class_dash));
+  }
+  if (step == LineStep::taken) {
+    assert(line.upper_line.length() == line_width);
+    assert(line.upper_chars == marker_chars(line.upper_line.view().substr(0, length)));
+  } else {
+    assert((line.upper_chars & marker_chars(line.upper_line.view().substr(0, length))) ==
+           marker_chars(line.upper_line.view().substr(0, length)));
+  }
+}
+#endif
 
 } // namespace convert

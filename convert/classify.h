@@ -61,8 +61,25 @@ constexpr char class_of(char c) {
 __extension__ typedef unsigned __int128 ColumnMask;
 inline constexpr ColumnMask all_columns = (ColumnMask{1} << line_width) - 1;
 
-// The working copies of the current body line. raw_line, upper_line and
-// signature stay column-aligned; line_length follows raw_line.
+// The working copies of the current body line, column-aligned:
+// - raw_line: the line's text; line_length is always its length;
+// - upper_line: its upper case, padded with blanks to 80 columns;
+// - signature: a class code for each column of raw_line, blanks beyond;
+// - class_columns: the columns of each class code in the signature, always
+//   exactly the signature's;
+// - upper_chars: the marker characters that upper_line holds (or held: a
+//   rewrite may drop one, never add one).
+// take_line makes them all agree. The rewrites of normalise_line keep them
+// agreeing (a glued unit's blank and a range's blanked dash go into all
+// three strings and the class columns), with two exceptions: the points of
+// the signature become letters (the first number's decimal point a digit),
+// and a separator line's raw_line and upper_line are rewritten to "*TEXT*"
+// while its signature and class columns keep the line as it was. Last,
+// apply_dash_fix blanks a dash in raw_line only: upper_line and the
+// signature keep the dash. So whatever reads the blanks of raw_line (an
+// ingredient's text, the double-column name) reads raw_line itself.
+// check_agreement asserts this in builds with assertions (the sanitizer
+// build).
 struct LineWork {
   Str<80> raw_line;   // as read, at most 80 characters
   Str<80> upper_line; // upper case, padded with spaces to 80 columns
@@ -289,6 +306,16 @@ void normalise_line(LineWork& line, LinePatterns& patterns);
 // At the start of an ingredient line: a dash between a number and its unit
 // ("2 - lb") becomes a space in raw_line only.
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns);
+
+// The steps after which the copies of a line agree as LineWork says.
+enum class LineStep : std::uint8_t { taken, normalised, dash_fixed };
+#ifdef NDEBUG
+inline void check_agreement(const LineWork&, LineStep, const LinePatterns* = nullptr) {}
+#else
+// Asserts that the copies agree as they must after the step (patterns: the
+// line's, after normalise_line).
+void check_agreement(const LineWork& line, LineStep step, const LinePatterns* patterns = nullptr);
+#endif
 
 // A line that starts with a number before any letter, whose first letter
 // begins a word, while the ingredient list is still open. Inline: it is

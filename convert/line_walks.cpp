@@ -319,10 +319,11 @@ namespace {
 void take_line(LineWork& line, Walk walk, Str<80>& taken) {
   if (line.raw_line.length() == line_width) {
     take_full_line(line, walk, taken);
-    return;
+  } else {
+    line.line_length = static_cast<std::int16_t>(line.raw_line.length());
+    walk(line, taken);
   }
-  line.line_length = static_cast<std::int16_t>(line.raw_line.length());
-  walk(line, taken);
+  check_agreement(line, LineStep::taken);
 }
 
 } // namespace convert
