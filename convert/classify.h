@@ -4,7 +4,7 @@
 // dashes and separator lines, and records the positions later steps read.
 #pragma once
 
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 
 #include <algorithm>
 #include <bit>
@@ -16,9 +16,6 @@
 #include <utility>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 // Class codes of the signature (digit characters).
 inline constexpr char class_blank = '0';

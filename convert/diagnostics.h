@@ -6,15 +6,12 @@
 
 #include "convert/convert.h"
 #include "convert/recipe.h"
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 // Reports go to the log bound by the innermost live BoundLog: the converter
 // binds the run's log for the length of a conversion.

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "convert/classify.h"
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 
 #include <string_view>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 // Header lines 3 to 5 as a recipe starts; values are appended from column 13.
 inline constexpr std::string_view title_label = "     Title: ";

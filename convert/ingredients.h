@@ -6,16 +6,13 @@
 
 #include "convert/classify.h"
 #include "convert/recipe.h"
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 #include "platform/text_file.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 inline constexpr int max_measures = 150;
 inline constexpr int measure_name_width = 14;

@@ -2,16 +2,13 @@
 // of each; the ingredient, direction and double-column steps fill them.
 #pragma once
 
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 
 #include <cstdint>
 #include <iterator>
 #include <optional>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 // The width of Meal-Master's quantity column: quantities are right-aligned in
 // it, and a recipe with a wider one is not exported.

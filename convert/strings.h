@@ -5,7 +5,7 @@
 // passed as input and as output.
 #pragma once
 
-#include "platform/short_string.h"
+#include "convert/short_strings.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,6 @@
 #include <string_view>
 
 namespace convert {
-
-using platform::Str, platform::pos, platform::copy, platform::del, platform::insert,
-    platform::repeated;
 
 // A set of character codes, one flag per code 0 to 255 (a test is one load).
 struct CharSet {
