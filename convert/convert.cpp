@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace convert {
@@ -32,27 +33,34 @@ enum ScanState : std::int16_t {
 constexpr std::string_view short_end_line = "-----";
 
 // The state of one run.
-Str<80> end_line;
-ScanState scan_state = seek_begin;
-std::int32_t recipe_number = 0;
-BlockLines block_lines;
-RecipeBuffer recipe;
-MeasureTable measure_table;
-LineWork line;
-LinePatterns patterns;
+struct Run {
+  RunFiles& files;
+  Walk walk;
+  Str<80> end_line;
+  ScanState scan_state = seek_begin;
+  std::int32_t recipe_number = 0;
+  BlockLines block_lines;
+  RecipeBuffer recipe;
+  MeasureTable measure_table;
+  LineWork line;
+  LinePatterns patterns;
+};
 
-void start_recipe() {
-  block_lines.clear();
-  reset_recipe(recipe);
-  scan_state = seek_begin;
+void start_recipe(Run& run) {
+  run.block_lines.clear();
+  reset_recipe(run.recipe);
+  run.scan_state = seek_begin;
 }
 
-void body_line_steps() {
+void body_line_steps(Run& run) {
+  LineWork& line = run.line;
+  LinePatterns& patterns = run.patterns;
+  RecipeBuffer& recipe = run.recipe;
   normalise_line(line, patterns);
   find_servings(line, recipe.servings, recipe.servings_found);
   const bool heading = is_directions_heading(line);
   if (heading || follows_aligned_line(line, recipe)) {
-    move_pending_lines(recipe, recipe_number);
+    move_pending_lines(recipe, run.recipe_number);
     recipe.as_direction = true;
   }
   if (!heading) {
@@ -62,8 +70,8 @@ void body_line_steps() {
       recipe.as_direction = true;
   }
   if (recipe.as_ingredient)
-    parse_ingredient_line(line, patterns, recipe, measure_table, recipe_number);
-  if (recipe.as_direction) store_direction_line(line, patterns, recipe, recipe_number);
+    parse_ingredient_line(line, patterns, recipe, run.measure_table, run.recipe_number);
+  if (recipe.as_direction) store_direction_line(line, patterns, recipe, run.recipe_number);
   if (patterns.first_letter > 0) {
     recipe.prev_letter_column = patterns.first_letter;
     recipe.prev_length = line.line_length;
@@ -72,18 +80,19 @@ void body_line_steps() {
 
 // The markers of a recipe's head, in order; one line may hold several. The
 // body starts at the line after "KEYWORDS:".
-void head_line_steps() {
-  if (scan_state == seek_begin && find_upper<"-BEGIN">(line) > 0) scan_state = seek_title;
-  if (scan_state == seek_title) {
-    if (const int at = find_upper<"TITLE:">(line); at > 0) {
-      take_title(line, at, recipe.title_line());
-      scan_state = seek_keywords;
+void head_line_steps(Run& run) {
+  if (run.scan_state == seek_begin && find_upper<"-BEGIN">(run.line) > 0)
+    run.scan_state = seek_title;
+  if (run.scan_state == seek_title) {
+    if (const int at = find_upper<"TITLE:">(run.line); at > 0) {
+      take_title(run.line, at, run.recipe.title_line());
+      run.scan_state = seek_keywords;
     }
   }
-  if (scan_state == seek_keywords) {
-    if (const int at = find_upper<"KEYWORDS:">(line); at > 0) {
-      take_categories(line, at, recipe.categories_line());
-      scan_state = in_body;
+  if (run.scan_state == seek_keywords) {
+    if (const int at = find_upper<"KEYWORDS:">(run.line); at > 0) {
+      take_categories(run.line, at, run.recipe.categories_line());
+      run.scan_state = in_body;
     }
   }
 }
@@ -116,17 +125,19 @@ constexpr std::size_t record_header_width =
     std::remove_extent_t<decltype(RecipeBuffer::header_lines)>::capacity + 1 +
     std::numeric_limits<std::int32_t>::digits10 + 2; // the digits and a sign
 
-char* format_record_header(char* out) {
-  out = platform::put_whole(recipe.header_lines[0], out);
+char* format_record_header(const Run& run, char* out) {
+  out = platform::put_whole(run.recipe.header_lines[0], out);
   *out++ = ' ';
-  const Decimal number(recipe_number);
+  const Decimal number(run.recipe_number);
   return std::copy(number.view().begin(), number.view().end(), out);
 }
 
-void write_meal_master_record(platform::TextFile& export_file) {
+void write_meal_master_record(Run& run) {
+  platform::TextFile& export_file = run.files.export_file;
+  RecipeBuffer& recipe = run.recipe;
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
   platform::write_line_formatted<record_header_width>(
-      export_file, [&](char* out) { return format_record_header(out); });
+      export_file, [&](char* out) { return format_record_header(run, out); });
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);
   for (int i = 1; i <= recipe.ingredient_count; ++i) {
     const IngredientEntry& row = recipe.ingredient(i);
@@ -134,34 +145,36 @@ void write_meal_master_record(platform::TextFile& export_file) {
                                                    [&](char* out) { return format_row(row, out); });
   }
   write_direction_lines(export_file, recipe);
-  platform::write_line(export_file, end_line);
+  platform::write_line(export_file, run.end_line);
 }
 
 // A recipe without a clean ingredient list: its raw block goes to a side
 // file, created on first use.
-void write_to_side_file(CreatedOnUse& side_file) {
-  if (!open_on_first_use(side_file, recipe_number)) return;
-  for (int i = 0; i < block_lines.count(); ++i)
-    platform::write_line(side_file.file, block_lines.lines[i]);
+void write_to_side_file(const Run& run, CreatedOnUse& side_file) {
+  if (!open_on_first_use(side_file, run.recipe_number)) return;
+  for (int i = 0; i < run.block_lines.count(); ++i)
+    platform::write_line(side_file.file, run.block_lines.lines[i]);
 }
 
-void route_recipe(RunFiles& files) {
-  ++recipe_number;
+void route_recipe(Run& run) {
+  RunFiles& files = run.files;
+  const RecipeBuffer& recipe = run.recipe;
+  const std::int32_t recipe_number = ++run.recipe_number;
   if (recipe.split_column > 0) {
     write_console_line("Suspected Qbook double column format ", recipe_number);
-    write_two_column_recipe(files.two_column, recipe.split_column, block_lines);
+    write_two_column_recipe(files.two_column, recipe.split_column, run.block_lines);
     files.two_column_seen = true;
   } else if (recipe.ingredient_count == 0) {
     write_console_line("Recipe processed ", recipe_number);
     report_no_ingredients(recipe.title_line(), recipe_number);
-    write_to_side_file(files.text_only);
+    write_to_side_file(run, files.text_only);
   } else if (recipe.long_quantity_width > quantity_width) {
     write_console_line("Recipe processed ", recipe_number);
     report_long_quantity(recipe.title_line(), recipe_number);
-    write_to_side_file(files.too_long);
+    write_to_side_file(run, files.too_long);
   } else {
     write_console_line("Recipe processed ", recipe_number);
-    write_meal_master_record(files.export_file);
+    write_meal_master_record(run);
   }
 }
 
@@ -180,33 +193,31 @@ bool open_on_first_use(CreatedOnUse& file, std::int32_t recipe_number) {
 void convert_recipes(RunFiles& files) {
   const BoundLog log(files.log);
   files.log.charset = files.options.charset;
-  if (files.options.end_line == EndLine::short_dashes)
-    end_line = short_end_line;
-  else
-    end_line = run_of_char('-', line_width);
-  recipe = RecipeBuffer{};
-  start_recipe();
-  recipe_number = 0;
   files.two_column_seen = false;
-  line = LineWork{};
-  patterns = LinePatterns{};
-  const Walk walk = walk_of_run();
-  read_measure_table(files.measure, measure_table);
+  // Its buffers are too large for the stack.
+  const auto run = std::make_unique<Run>(files, walk_of_run());
+  if (files.options.end_line == EndLine::short_dashes)
+    run->end_line = short_end_line;
+  else
+    run->end_line = run_of_char('-', line_width);
+  start_recipe(*run);
+  read_measure_table(files.measure, run->measure_table);
 
   // A stop is taken between lines: nothing of a recipe is written before its
   // end marker, so every file ends at a record boundary.
+  LineWork& line = run->line;
   while (!platform::stop_requested() && platform::read_next_line(files.input, line.raw_line)) {
     if (platform::stop_requested()) break; // the line may be cut short
-    take_line(line, walk, block_lines.next_line());
+    take_line(line, run->walk, run->block_lines.next_line());
 
     if (find_upper<"-END">(line) > 0) {
-      if (scan_state == in_body) route_recipe(files);
-      start_recipe();
+      if (run->scan_state == in_body) route_recipe(*run);
+      start_recipe(*run);
     }
-    if (scan_state == in_body)
-      body_line_steps();
+    if (run->scan_state == in_body)
+      body_line_steps(*run);
     else
-      head_line_steps();
+      head_line_steps(*run);
   }
 }
 
