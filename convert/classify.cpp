@@ -62,10 +62,14 @@ template <ClassPattern pattern, typename Word> void separate_glued_unit(LineWork
   if (const int p = find_pattern<pattern, Word>(line); p > 0) insert_blank(line, p + 1);
 }
 
-// The rows of the range rewrite, in the order they are applied; their
-// patterns are found by take_ranges.
-struct RangeRow {
+// Every pattern of a digit and a dash that the line's rules look for: the
+// eight of the range rewrite, in the order they are applied, then the two
+// that ingredient lines read (a dash between a number and its unit, and the
+// lead of "1 - 1 1/2").
+struct DashPattern {
+  std::string_view codes;
   std::int16_t LinePatterns::*position;
+  bool range;          // a row of the range rewrite; the rest applies to those
   bool at_first_digit; // the range must start at the line's first digit
   int offset;          // the dash blanked is at position + offset
   std::int16_t cut;    // range_cut to set, 0 for none
@@ -75,16 +79,27 @@ struct RangeRow {
 constexpr std::int16_t last_column = quantity_width;
 constexpr std::int16_t last_three_columns = quantity_width - 2;
 
-constexpr RangeRow range_rows[] = {
-    {&LinePatterns::pos_132, false, 1, 0},
-    {&LinePatterns::pos_131610, true, 1, 0},
-    {&LinePatterns::pos_1310, true, 1, last_column},
-    {&LinePatterns::pos_103010, true, 2, last_column},
-    {&LinePatterns::pos_161310, true, 3, last_column},
-    {&LinePatterns::pos_16131610, true, 3, last_three_columns},
-    {&LinePatterns::pos_16103010, true, 4, last_column},
-    {&LinePatterns::pos_1610301610, true, 4, last_three_columns},
+constexpr DashPattern dash_patterns[] = {
+    {"132", &LinePatterns::pos_132, true, false, 1, 0},
+    {"131610", &LinePatterns::pos_131610, true, true, 1, 0},
+    {"1310", &LinePatterns::pos_1310, true, true, 1, last_column},
+    {"103010", &LinePatterns::pos_103010, true, true, 2, last_column},
+    {"161310", &LinePatterns::pos_161310, true, true, 3, last_column},
+    {"16131610", &LinePatterns::pos_16131610, true, true, 3, last_three_columns},
+    {"16103010", &LinePatterns::pos_16103010, true, true, 4, last_column},
+    {"1610301610", &LinePatterns::pos_1610301610, true, true, 4, last_three_columns},
+    {"10302", &LinePatterns::pos_10302, false, false, 0, 0},
+    {"1030101610", &LinePatterns::pos_1030101610, false, false, 0, 0},
 };
+
+// The first column at which the signature holds the codes, 0 for none; read
+// from the class columns as Word.
+template <typename Word> std::int16_t find_codes(const LineWork& line, std::string_view codes) {
+  Word starts = ~Word{0};
+  for (std::size_t i = 0; i < codes.size() && starts != 0; ++i)
+    starts &= static_cast<Word>(line.columns_of(codes[i])) >> i;
+  return static_cast<std::int16_t>(starts != 0 ? lowest_column(starts) : 0);
+}
 
 template <ClassPattern pattern, typename Word> std::int16_t find(const LineWork& line) {
   return static_cast<std::int16_t>(find_pattern<pattern, Word>(line));
@@ -128,8 +143,8 @@ template <typename Word> void record_positions(const LineWork& line, LinePattern
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
-#pragma GCC unroll 8
-  for (const RangeRow& row : range_rows) {
+  for (const DashPattern& row : dash_patterns) {
+    if (!row.range) continue;
     std::int16_t& p = patterns.*row.position;
     if (p == 0 || p >= patterns.first_letter) continue;
     if (row.at_first_digit && p != patterns.first_digit) {
@@ -141,48 +156,12 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
   }
 }
 
-// The starts of a match of a longer pattern: those of the starts that
-// continue with the codes of tail from offset columns on.
-template <ClassPattern tail, typename Word>
-Word continued(const LineWork& line, Word starts, std::size_t offset) {
-  for (std::size_t i = 0; i < tail.size; ++i)
-    starts &= static_cast<Word>(line.class_columns[tail.codes[i] - '0']) >> (offset + i);
-  return starts;
-}
-
-// The first of the starts, 0 when there is none.
-template <typename Word> std::int16_t first_start(Word starts) {
-  return static_cast<std::int16_t>(starts != 0 ? lowest_column(starts) : 0);
-}
-
 // The positions of the patterns that hold a digit and a dash, and the range
-// rewrite. The patterns share their starts ("13", "103", "161"), so each is
-// found from the columns of its prefix. Out of line, as most lines have no
-// such pair.
+// rewrite. Out of line, as most lines have no such pair.
 template <typename Word>
 [[gnu::noinline]] void take_ranges(LineWork& line, LinePatterns& patterns) {
-  // The positions start at 0 (see normalise_in); a prefix that no column
-  // starts leaves those of its patterns there.
-  const Word any = ~Word{0};
-  if (const Word p13 = continued<"13">(line, any, 0); p13 != 0) {
-    patterns.pos_132 = first_start(continued<"2">(line, p13, 2));
-    patterns.pos_1310 = first_start(continued<"10">(line, p13, 2));
-    patterns.pos_131610 = first_start(continued<"1610">(line, p13, 2));
-  }
-  if (const Word p103 = continued<"103">(line, any, 0); p103 != 0) {
-    patterns.pos_10302 = first_start(continued<"02">(line, p103, 3));
-    const Word p103010 = continued<"010">(line, p103, 3);
-    patterns.pos_103010 = first_start(p103010);
-    patterns.pos_1030101610 = first_start(continued<"1610">(line, p103010, 6));
-  }
-  if (const Word p161 = continued<"161">(line, any, 0); p161 != 0) {
-    const Word p1613 = continued<"3">(line, p161, 3);
-    patterns.pos_161310 = first_start(continued<"10">(line, p1613, 4));
-    patterns.pos_16131610 = first_start(continued<"1610">(line, p1613, 4));
-    const Word p161030 = continued<"030">(line, p161, 3);
-    patterns.pos_16103010 = first_start(continued<"10">(line, p161030, 6));
-    patterns.pos_1610301610 = first_start(continued<"1610">(line, p161030, 6));
-  }
+  for (const DashPattern& pattern : dash_patterns)
+    patterns.*pattern.position = find_codes<Word>(line, pattern.codes);
   split_ranges(line, patterns);
 }
 

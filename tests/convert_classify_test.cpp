@@ -289,7 +289,7 @@ TEST(NormaliseLine, RecordsPatternPositions) {
 // signature that take_line gives finds its pattern; "131610" is cleared
 // before the first letter away from the first digit.
 TEST(NormaliseLine, RangePositionsAreThoseOfAPlainSearch) {
-  const std::string lines[] = {
+  std::vector<std::string> lines = {
       "1 - 1/2 - 3/4 1-2 1/2-3/4 2-lb 1/2 - 1 x",
       "1 - 1 1/2 and 1/2 - 3/4 - 5 1/2 - 1 1/2",
       "a 1-1/2 b 1/2-3/4 c 1/2 - 3/4 d 2 - 3 e 2 - lb",
@@ -301,6 +301,19 @@ TEST(NormaliseLine, RangePositionsAreThoseOfAPlainSearch) {
       std::string(63, '-') + "1/2 - 3/4 2-lb",
       "x 1 " + std::string(60, ' ') + "1/2 - 1 1/2",
   };
+  // And random lines of digits, blanks, dashes, slashes and letters, of
+  // every length.
+  std::uint64_t state = 0x5EED;
+  const auto next = [&state] {
+    return state = state * 6364136223846793005ull + 1442695040888963407ull;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    std::string text(next() >> 33 & 0x7F, ' ');
+    text.resize(std::min<std::size_t>(text.size(), 80));
+    for (char& c : text) c = "11 --/xx"[next() >> 61];
+    const std::string signature = testing::read_line_work(text).signature.str();
+    if (pos("120", signature) == 0 && pos("1220", signature) == 0) lines.push_back(text);
+  }
   struct Position {
     std::string_view codes;
     std::int16_t LinePatterns::*recorded;
