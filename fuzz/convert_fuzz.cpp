@@ -16,11 +16,13 @@
 // - side files and the log exist exactly when something went to them;
 // - the second run gives the same files and console lines as the first.
 // A violated check, or a run that ends the program (the conversion of files
-// that can be read and written never should), aborts with a message.
+// that can be read and written never should), aborts with a message. The
+// converter takes the line walk that LARDER_LINE_WALK names, or the quickest.
 #include "convert/convert.h"
 #include "convert/strings.h"
 #include "fuzz/fuzz_host.h"
 #include "platform/console.h"
+#include "platform/line_walk.h"
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -308,6 +310,8 @@ struct InWorkDir {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const std::string error = platform::use_line_walk_of_environment(); !error.empty())
+    fail(error);
   const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
   std::string pattern = std::string(base) + "/larder-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
