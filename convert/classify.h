@@ -120,20 +120,6 @@ template <std::size_t N> struct UpperWord {
     for (std::size_t i = 0; i + 1 < N; ++i) text[i] = word[i];
   }
   constexpr std::string_view view() const { return {text, N - 1}; }
-  // Whether the word holds a blank, which a search may find in the blank
-  // after the line.
-  constexpr bool holds_blank() const {
-    return std::find(std::begin(text), std::end(text), ' ') != std::end(text);
-  }
-  // The most letters A-Z in a row in the word.
-  constexpr int longest_letter_run() const {
-    int longest = 0, run = 0;
-    for (const char c : view()) {
-      run = c >= 'A' && c <= 'Z' ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    return longest;
-  }
 };
 
 // Whether the line holds every marker character of the word: a quick test
@@ -142,45 +128,16 @@ template <UpperWord word> bool may_hold(const LineWork& line) {
   return (line.upper_chars & word.chars) == word.chars;
 }
 
-// The columns that start runs of count columns of the set, from those that
-// start runs of run columns (run doubles, so that a run of 10 takes four
-// steps).
-template <int count, int run = 1, typename Word> constexpr Word starts_of_runs(Word starts) {
-  if constexpr (run >= count) {
-    return starts;
-  } else {
-    constexpr int step = std::min(run, count - run);
-    return starts_of_runs<count, run + step>(starts & starts >> step);
-  }
-}
-
-// Whether the signature holds count columns in a row that a letter of the
-// upper case can stand in: letters, and others (accented letters that
-// upper-case to A-Z). The runs are looked for in 64-bit words, which GCC
-// handles better than one of 128 bits: in columns 1 to 64, and in 17 to 80
-// when the set reaches beyond 64. A run of up to 48 columns lies whole in one
-// of them.
-template <int count> bool may_hold_letters(const LineWork& line) {
-  static_assert(count <= line_width - 32);
-  const ColumnMask set = line.columns_of(class_letter) | line.columns_of(class_other);
-  return starts_of_runs<count>(static_cast<std::uint64_t>(set)) != 0 ||
-         (static_cast<std::uint64_t>(set >> 64) != 0 &&
-          starts_of_runs<count>(static_cast<std::uint64_t>(set >> (line_width - 64))) != 0);
-}
-
-// may_hold, and the line holds as many such columns in a row as the longest
-// run of letters in the word: a stronger test, for words with long runs
-// (few lines of text hold ten letters in a row).
-template <UpperWord word> bool may_hold_run(const LineWork& line) {
-  return may_hold<word>(line) && may_hold_letters<word.longest_letter_run()>(line);
-}
-
 // The 1-based column of the first occurrence of the word in upper_text (the
 // line's upper_text(), or that text as it was before the line was trimmed),
 // 0 when there is none.
 template <UpperWord word> int find_upper(const LineWork& line, std::string_view upper_text) {
   if (!may_hold<word>(line)) return 0;
   return pos(word.view(), upper_text);
+}
+// find_upper in the line's upper_text().
+template <UpperWord word> int find_upper(const LineWork& line) {
+  return find_upper<word>(line, line.upper_text());
 }
 
 // The lowest column of a set that is not empty.
@@ -191,58 +148,6 @@ constexpr int lowest_column(ColumnMask columns) {
 }
 constexpr int lowest_column(std::uint64_t columns) {
   return std::countr_zero(columns) + 1;
-}
-
-// The columns of a line as take_line left it whose characters may upper-case
-// to c, a character of a marker: letters and others (accented codes) for
-// A-Z; for any other character below 80h its own class, as only that
-// character upper-cases to it. The blank after the line, which upper_text()
-// holds, is in no class column.
-template <char c> ColumnMask columns_upper_casing_to(const LineWork& line) {
-  static_assert(c != ' ' && static_cast<unsigned char>(c) < 0x80 && !(c >= 'a' && c <= 'z'));
-  if constexpr (c >= 'A' && c <= 'Z')
-    return line.columns_of(class_letter) | line.columns_of(class_other);
-  else
-    return line.columns_of(class_of(c));
-}
-
-// The columns at which the word may start in a line as take_line left it:
-// each of its characters lies in a column that may upper-case to it. Read
-// as Word, as find_pattern reads its columns.
-template <UpperWord word, typename Word> Word word_starts(const LineWork& line) {
-  return [&]<std::size_t... i>(std::index_sequence<i...>) {
-    return (~Word{0} & ... & (static_cast<Word>(columns_upper_casing_to<word.text[i]>(line)) >> i));
-  }
-  (std::make_index_sequence<word.view().size()>());
-}
-
-// The first of the starts at which the upper case holds the word, 0 for none.
-template <UpperWord word, typename Word> int first_upper_at(const LineWork& line, Word starts) {
-  for (; starts != 0; starts &= starts - 1) {
-    const int start = lowest_column(starts);
-    if (std::memcmp(line.upper_line.data + start - 1, word.text, word.view().size()) == 0)
-      return start;
-  }
-  return 0;
-}
-
-// The search of find_upper<word>(line), through the columns where a word
-// without blanks may start. Out of line: the callers of the filter, which
-// most lines fail, then prepare nothing for it.
-template <UpperWord word> [[gnu::noinline]] int search_upper(const LineWork& line) {
-  if constexpr (word.holds_blank()) {
-    return pos(word.view(), line.upper_text());
-  } else {
-    if (line.line_length <= 64)
-      return first_upper_at<word>(line, word_starts<word, std::uint64_t>(line));
-    return first_upper_at<word>(line, word_starts<word, ColumnMask>(line));
-  }
-}
-// find_upper in the upper_text() of a line as take_line left it (its class
-// columns are those of its upper case).
-template <UpperWord word> int find_upper(const LineWork& line) {
-  if (!may_hold<word>(line)) return 0;
-  return search_upper<word>(line);
 }
 
 // A pattern of class codes, as a template argument: find_pattern<"120">.

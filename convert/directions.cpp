@@ -3,7 +3,6 @@
 #include "convert/diagnostics.h"
 #include "convert/ingredients.h"
 #include "convert/strings.h"
-#include "convert/word_search.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,20 +16,17 @@ namespace {
 constexpr CharSet heading_delimiters{" %*+-:<=>"};
 constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
-// upper_text is the line's upper_text() as it was read. The word is found
-// through its letter at index anchor (a rare one).
-template <UpperWord word, std::size_t anchor>
+// upper_text is the line's upper_text() as it was read.
+template <UpperWord word>
 bool is_heading(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
-  return find_upper_through<word, anchor>(line, upper_text) > 0 &&
-         is_one_word(upper_text, delimiters);
+  return find_upper<word>(line, upper_text) > 0 && is_one_word(upper_text, delimiters);
 }
 
-// The headings, each with the index of its rarest letter.
 bool is_directions(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
-  return is_heading<"DIRECTIONS", 4>(line, upper_text, delimiters); // C
+  return is_heading<"DIRECTIONS">(line, upper_text, delimiters);
 }
 bool is_ingredients(const LineWork& line, std::string_view upper_text, const CharSet& delimiters) {
-  return is_heading<"INGREDIENTS", 2>(line, upper_text, delimiters); // G
+  return is_heading<"INGREDIENTS">(line, upper_text, delimiters);
 }
 
 // Pending line numbers rise, and none is above the last stored line: that one

@@ -16,10 +16,10 @@ namespace convert {
 bool search_directions_heading(const LineWork& line);
 
 // A "DIRECTIONS" line of a single word, such as "Directions:" or
-// "--- DIRECTIONS ---". Inline: most lines hold not all of the word's letters,
-// or no ten of them in a row, and need no call.
+// "--- DIRECTIONS ---". Inline: most lines hold not all of the word's letters
+// and need no call.
 inline bool is_directions_heading(const LineWork& line) {
-  return may_hold_run<"DIRECTIONS">(line) && search_directions_heading(line);
+  return may_hold<"DIRECTIONS">(line) && search_directions_heading(line);
 }
 
 // follows_aligned_line while a line is pending.

@@ -1,7 +1,6 @@
 #include "convert/header_fields.h"
 
 #include "convert/strings.h"
-#include "convert/word_search.h"
 
 namespace convert {
 
@@ -15,26 +14,15 @@ void labelled(std::string_view label, const LineWork& line, int from, Str<80>& h
   header_line += copy(line.raw_line, from, line_width);
 }
 
-// The marker characters of SERVINGS hold those of SERVES: a line that may
-// hold the first may hold the second.
-static_assert((UpperWord("SERVINGS").chars & UpperWord("SERVES ").chars) ==
-              UpperWord("SERVES ").chars);
-
 } // namespace
 
-// The words are found through their rarest letters: V, which SERVINGS and
-// SERVES share, and K.
 void search_servings(const LineWork& line, Str<8>& servings, bool& servings_found) {
   const std::string_view text = line.upper_text();
-  const bool servings_word = may_hold<"SERVINGS">(line), serves_word = may_hold<"SERVES ">(line);
-  const ColumnMask vs = serves_word ? columns_holding('V', line.upper_line, text.size()) : 0;
   int start = 0;
   // A one-digit number just before the word is found as well as one after it.
-  if (const int ps = servings_word ? find_upper_at<"SERVINGS", 3>(line, text, vs) : 0; ps > 0)
-    start = ps > 2 ? ps - 2 : ps;
-  if (const int pm = find_upper_through<"MAKES ", 2>(line, text); pm > 0) start = pm + 6;
-  if (const int pv = serves_word ? find_upper_at<"SERVES ", 3>(line, text, vs) : 0; pv > 0)
-    start = pv + 7;
+  if (const int ps = find_upper<"SERVINGS">(line, text); ps > 0) start = ps > 2 ? ps - 2 : ps;
+  if (const int pm = find_upper<"MAKES ">(line, text); pm > 0) start = pm + 6;
+  if (const int pv = find_upper<"SERVES ">(line, text); pv > 0) start = pv + 7;
   if (start == 0) return;
   for (int i = start; i <= line.line_length; ++i) {
     if (line.signature.at(i) != class_digit) continue;

@@ -1,10 +1,10 @@
 #include "convert/ingredients.h"
 
+#include "convert/columns.h"
 #include "convert/diagnostics.h"
 #include "convert/directions.h"
 #include "convert/double_column.h"
 #include "convert/strings.h"
-#include "convert/word_search.h"
 
 #include <algorithm>
 #include <bit>

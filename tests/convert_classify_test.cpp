@@ -483,17 +483,17 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
   const struct {
     std::string_view word;
     int (*find)(const LineWork&);
-    bool (*may_hold_run)(const LineWork&);
+    bool (*may_hold)(const LineWork&);
   } words[] = {
-      {"-END", &find_upper<"-END">, &may_hold_run<"-END">},
-      {"-BEGIN", &find_upper<"-BEGIN">, &may_hold_run<"-BEGIN">},
-      {"TITLE:", &find_upper<"TITLE:">, &may_hold_run<"TITLE:">},
-      {"KEYWORDS:", &find_upper<"KEYWORDS:">, &may_hold_run<"KEYWORDS:">},
-      {"DIRECTIONS", &find_upper<"DIRECTIONS">, &may_hold_run<"DIRECTIONS">},
-      {"INGREDIENTS", &find_upper<"INGREDIENTS">, &may_hold_run<"INGREDIENTS">},
-      {"SERVINGS", &find_upper<"SERVINGS">, &may_hold_run<"SERVINGS">},
-      {"MAKES ", &find_upper<"MAKES ">, &may_hold_run<"MAKES ">},
-      {"SERVES ", &find_upper<"SERVES ">, &may_hold_run<"SERVES ">},
+      {"-END", &find_upper<"-END">, &may_hold<"-END">},
+      {"-BEGIN", &find_upper<"-BEGIN">, &may_hold<"-BEGIN">},
+      {"TITLE:", &find_upper<"TITLE:">, &may_hold<"TITLE:">},
+      {"KEYWORDS:", &find_upper<"KEYWORDS:">, &may_hold<"KEYWORDS:">},
+      {"DIRECTIONS", &find_upper<"DIRECTIONS">, &may_hold<"DIRECTIONS">},
+      {"INGREDIENTS", &find_upper<"INGREDIENTS">, &may_hold<"INGREDIENTS">},
+      {"SERVINGS", &find_upper<"SERVINGS">, &may_hold<"SERVINGS">},
+      {"MAKES ", &find_upper<"MAKES ">, &may_hold<"MAKES ">},
+      {"SERVES ", &find_upper<"SERVES ">, &may_hold<"SERVES ">},
   };
   for (const std::string& text : lines) {
     for (const int stage : {0, 1}) {
@@ -509,63 +509,10 @@ TEST(FindUpper, AgreesWithASearchOfTheUpperText) {
           EXPECT_EQ(word.find(line), found);
         }
         if (found > 0) {
-          EXPECT_TRUE(word.may_hold_run(line));
+          EXPECT_TRUE(word.may_hold(line));
         }
       }
     }
-  }
-}
-
-// Every column whose upper case is a marker's character is among the
-// columns that may upper-case to it: checked for every code.
-template <char c> void expect_upper_case_sources() {
-  for (int code = 0; code < 256; ++code) {
-    if (code == ' ') continue; // 80 blanks are the empty line
-    const LineWork line = testing::read_line_work(std::string(80, static_cast<char>(code)));
-    if (line.upper_line.at(1) == c) {
-      EXPECT_EQ(columns_upper_casing_to<c>(line), all_columns)
-          << "code " << code << " for '" << c << "'";
-    }
-  }
-}
-
-TEST(ColumnsUpperCasingTo, HoldEveryColumnOfTheCharacter) {
-  []<char... c>() {
-    (expect_upper_case_sources<c>(), ...);
-  }
-  .template
-  operator()<'-', ':', 'B', 'D', 'E', 'G', 'I', 'K', 'L', 'N', 'O', 'R', 'S', 'T', 'W', 'Y'>();
-}
-
-// The run test turns away lines that hold a word's letters but not enough of
-// them in a row.
-TEST(MayHoldRun, NeedsTheLongestRunOfLettersOfTheWord) {
-  static_assert(UpperWord("DIRECTIONS").longest_letter_run() == 10);
-  static_assert(UpperWord("SERVES ").longest_letter_run() == 6);
-  static_assert(UpperWord("TITLE:").longest_letter_run() == 5);
-  static_assert(UpperWord("-END").longest_letter_run() == 3);
-  const struct {
-    std::string text;
-    bool directions, servings;
-  } cases[] = {
-      {"Directions", true, true},
-      {"Sectionsdir", true, true},
-      {"Dire ctions servings", false, true},
-      {"Dir\x88"
-       "ctions",
-       true, true},
-      {"Dir\tctions", true, true}, // a tab is an other, as accented codes are
-      {"Direc-tions servin.gs", false, false},
-      {"1234567890 abcdefghi", false, true},
-      {std::string(60, ' ') + "abcdefgh ij", false, true},
-      {std::string(59, ' ') + "abcdefghij", true, true}, // across column 64
-      {std::string(70, ' ') + "abcdefghij", true, true},
-      {"", false, false},
-  };
-  for (const auto& c : cases) {
-    const LineWork line = testing::read_line_work(c.text);
-    EXPECT_EQ(may_hold_letters<10>(line), c.directions) << "'" << c.text << "'";
-    EXPECT_EQ(may_hold_letters<8>(line), c.servings) << "'" << c.text << "'";
   }
 }
 

@@ -1,4 +1,4 @@
-#include "convert/word_search.h"
+#include "convert/columns.h"
 
 #include <algorithm>
 #include <cstdint>
