@@ -69,40 +69,13 @@ template <int N> void collapse_blanks(Str<N>& text) {
       first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
 }
 
-// An ingredient's text: a view of raw_line, and the columns of raw_line
-// that hold blanks (as far as the text reaches).
-struct LineText {
-  const Str<line_width>& line;
-  ColumnMask blanks;
-  std::string_view text;
-};
-
-// The blank columns of raw_line, read from raw_line itself: the signature's
-// blank columns are not raw_line's once apply_dash_fix has blanked a dash or
-// a separator line has been rewritten.
-ColumnMask raw_blanks(const LineWork& line) {
-  return columns_holding(' ', line.raw_line, static_cast<std::size_t>(line.raw_line.length()));
-}
-
-// The offset in the text of the first blank of its first pair of blanks; the
-// text's size when it has none. Inline in both its callers: a call would
-// cost more than the test.
-[[gnu::always_inline]] inline std::size_t first_pair_in(const LineText& t) {
-  const std::size_t size = t.text.size();
-  if (size < 2) return size; // (an empty text need not lie in the line)
-  const auto start = static_cast<std::size_t>(t.text.data() - t.line.data);
-  // The first blanks of pairs, from the text's start on; a pair's first
-  // blank lies in the text's first size - 1 columns. A text that ends by
-  // column 64 is read in 64 bits.
-  const auto within = [&](auto pairs) {
-    pairs &= (decltype(pairs){1} << (size - 1)) - 1;
-    return pairs == 0 ? size : static_cast<std::size_t>(lowest_column(pairs) - 1);
-  };
-  if (start + size <= 64) {
-    const auto blanks = static_cast<std::uint64_t>(t.blanks);
-    return within((blanks & blanks >> 1) >> start);
-  }
-  return within((t.blanks & t.blanks >> 1) >> start);
+// The offset in the text (a view of the line) of the first blank of its
+// first pair of blanks; the text's size when it has none.
+std::size_t first_pair_in(const Str<line_width>& line, std::string_view text) {
+  if (text.size() < 2) return text.size(); // (an empty text need not lie in the line)
+  const auto start = static_cast<int>(text.data() - line.data);
+  const int end = start + static_cast<int>(text.size());
+  return static_cast<std::size_t>(first_blank_pair(line.data, start, end) - start);
 }
 
 // The text right-aligned in the quantity column; a text as wide as the
@@ -169,40 +142,23 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
   return trimmed.size();
 }
 
-// A lead and the text (a view of the line) after it into led, with each
-// run of blanks made one. The lead is its head (a constant) and its number
-// (a few characters, copied one at a time), then the row's measure between
-// blanks: at most 14 characters, and the text at most 80, so nothing reaches
-// led's capacity. The measure goes in without its blanks, which is what the
-// collapse would make of it after a blank, so only a pair of blanks in the
-// head and the number calls for a collapse of the lead. As the lead ends in
-// a blank, the text's leading blanks go with that one, and only a text with
-// a pair of blanks of its own is collapsed further.
-template <std::size_t head_size>
-void put_led_text(Str<255>& led, const char (&head)[head_size], std::string_view number,
-                  const Str<2>& measure, LineText t) {
+// A lead into led: its head and its number (a few characters each, copied
+// one at a time), then the row's measure between blanks; then the text (a
+// view of the line). The lead is at most 14 characters and the text 80, so
+// nothing reaches led's capacity.
+void put_led_text(Str<255>& led, std::string_view head, std::string_view number,
+                  const Str<2>& measure, std::string_view text) {
   char* out = led.data;
-  std::memcpy(out, head, head_size - 1);
-  out += head_size - 1;
-  bool collapsed = true; // no pair of blanks so far
-  char previous = head_size > 1 ? head[head_size - 2] : '\0';
-  for (const char c : number) {
-    collapsed &= !(c == ' ' && previous == ' ');
-    previous = *out++ = c;
-  }
-  collapsed &= previous != ' ';
+  for (const char c : head) *out++ = c;
+  for (const char c : number) *out++ = c;
   *out++ = ' ';
-  for (const char c : measure.view())
-    if (c != ' ') *out++ = c;
-  if (out[-1] != ' ') *out++ = ' ';
+  // Both its characters, then the end after its length: what lies past it
+  // is written over.
+  std::memcpy(out, measure.data, sizeof measure.data);
+  out += measure.length();
+  *out++ = ' ';
   led.len = static_cast<std::uint8_t>(out - led.data);
-  if (!collapsed) collapse_blanks(led);
-  while (!t.text.empty() && t.text.front() == ' ') t.text.remove_prefix(1);
-  const std::size_t first_pair = first_pair_in(t);
-  led += t.text.substr(0, first_pair);
-  if (first_pair < t.text.size())
-    led.len = static_cast<std::uint8_t>(
-        led.len + copy_collapsed(t.text.substr(first_pair), led.data + led.len));
+  led += text;
 }
 
 // The column at which a range or count pattern that applies starts: the
@@ -513,12 +469,13 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
 // The text with its runs of blanks collapsed, trimmed, into the row. Inline
 // in both its callers: a call would take the text's address, and cost
 // parse_ingredient_line a stack guard.
-[[gnu::always_inline]] inline void add_line_text(RecipeBuffer& recipe, IngredientEntry& row,
-                                                 const LineText& t, std::int32_t recipe_number) {
-  if (const std::size_t first_pair = first_pair_in(t); first_pair < t.text.size())
-    add_collapsed_text(recipe, row, t.text, first_pair, recipe_number);
+[[gnu::always_inline]] inline void add_line_text(const Str<line_width>& line, RecipeBuffer& recipe,
+                                                 IngredientEntry& row, std::string_view text,
+                                                 std::int32_t recipe_number) {
+  if (const std::size_t first_pair = first_pair_in(line, text); first_pair < text.size())
+    add_collapsed_text(recipe, row, text, first_pair, recipe_number);
   else
-    add_text_of(recipe, row, trim_blanks(t.text), t.line, recipe_number);
+    add_text_of(recipe, row, trim_blanks(text), line, recipe_number);
 }
 
 // The text into the row with the lead of a range ("To 3 c ") or of a count
@@ -528,7 +485,6 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
                                     RecipeBuffer& recipe, IngredientEntry& row,
                                     std::string_view text, bool range, bool second_unit_found,
                                     std::int32_t recipe_number) {
-  const LineText t{line.raw_line, raw_blanks(line), text};
   Str<255> led;
   bool has_lead = false;
   if (range) {
@@ -538,7 +494,7 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
       cut = 3;
       upper_bound = copy(line.raw_line, patterns.pos_1030101610 + 4, 5);
     }
-    put_led_text(led, "To ", upper_bound, row.measure, t);
+    put_led_text(led, "To ", upper_bound, row.measure, text);
     has_lead = true;
     row.quantity = right_aligned(trim_blanks(copy(row.quantity, 1, cut - 1)));
   }
@@ -546,15 +502,16 @@ void add_text_of(RecipeBuffer& recipe, IngredientEntry& row, std::string_view te
   if (!range && second_unit_found &&
       is_count_and_size(find_count_patterns(line, patterns), patterns.first_letter)) {
     const std::string_view whole = trim_blanks(row.quantity);
-    put_led_text(led, "", copy(whole, 2, static_cast<int>(whole.size())), row.measure, t);
+    put_led_text(led, "", copy(whole, 2, static_cast<int>(whole.size())), row.measure, text);
     has_lead = true;
     row.quantity = right_aligned(copy(whole, 1, 1));
     row.measure = blank_measure;
   }
   if (!has_lead) {
-    add_line_text(recipe, row, t, recipe_number);
+    add_line_text(line.raw_line, recipe, row, text, recipe_number);
     return;
   }
+  collapse_blanks(led);
   add_text_of(recipe, row, trim_blanks(led), led, recipe_number);
 }
 
@@ -634,14 +591,13 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   // The text: after the measure word, or from the first letter.
   const int text_start = unit_found ? patterns.first_word_end + 2 : patterns.first_letter;
   // (Blanks at its end go with the collapse and the trim.)
-  const LineText text{line.raw_line, raw_blanks(line),
-                      part_of(line.raw_line, text_start, line.line_length - text_start + 1)};
+  const std::string_view text =
+      part_of(line.raw_line, text_start, line.line_length - text_start + 1);
   if (const bool range = is_range(patterns, lookup.second_unit_found);
       range || lookup.second_unit_found)
-    add_led_text(line, patterns, recipe, row, text.text, range, lookup.second_unit_found,
-                 recipe_number);
+    add_led_text(line, patterns, recipe, row, text, range, lookup.second_unit_found, recipe_number);
   else
-    add_line_text(recipe, row, text, recipe_number);
+    add_line_text(line.raw_line, recipe, row, text, recipe_number);
   recipe.as_ingredient = false;
   recipe.pending_count = 0;
 }
