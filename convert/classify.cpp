@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <string_view>
 
 namespace convert {
@@ -33,22 +32,12 @@ void blank_column(LineWork& line, int column) {
   set_class(line, column, class_blank);
 }
 
-// Inserts c before a column of the text that lies within it, as insert()
-// does: the last character falls off a full text.
-void insert_within(Str<80>& text, int column, char c) {
-  const int head = column - 1;
-  const int tail = std::min(text.length() - head, line_width - column);
-  std::memmove(text.data + column, text.data + head, static_cast<std::size_t>(tail));
-  text.data[head] = c;
-  text.len = static_cast<std::uint8_t>(column + tail);
-}
-
-// Inserts a blank into all three strings before a column within the line.
-// Out of line, as few lines need it: the common one sets up no frame for it.
+// Inserts a blank into all three strings before the column. Out of line, as
+// few lines need it: the common one sets up no frame for it.
 [[gnu::noinline]] void insert_blank(LineWork& line, int column) {
-  insert_within(line.raw_line, column, ' ');
-  insert_within(line.upper_line, column, ' ');
-  insert_within(line.signature, column, class_blank);
+  insert(" ", line.raw_line, column);
+  insert(" ", line.upper_line, column);
+  insert(std::string_view(&class_blank, 1), line.signature, column);
   // The columns from there on move one to the right; the last one falls off.
   const ColumnMask kept = column_bit(column) - 1;
   for (ColumnMask& columns : line.class_columns)
@@ -117,7 +106,7 @@ template <typename Visit> void for_each_column(ColumnMask columns, Visit visit) 
 // like the other rewrites, so that normalise_line keeps a small frame.
 [[gnu::noinline]] void points_to_letters(LineWork& line) {
   ColumnMask& points = line.class_columns[class_index(class_point)];
-  for_each_column(points, [&](int column) { line.signature.data[column - 1] = class_letter; });
+  for_each_column(points, [&](int column) { line.signature.put(column, class_letter); });
   line.class_columns[class_index(class_letter)] |= points;
   points = 0;
 }
@@ -171,24 +160,18 @@ template <typename Word>
 void mark_separator(LineWork& line, int p) {
   ColumnMask& dashes = line.class_columns[class_index(class_dash)];
   const ColumnMask blanked = dashes & ~(column_bit(p) - 1);
-  // The dashes lie within the line, and so within all three strings.
   for_each_column(blanked, [&](int column) {
-    line.raw_line.data[column - 1] = ' ';
-    line.upper_line.data[column - 1] = ' ';
-    line.signature.data[column - 1] = class_blank;
+    line.raw_line.put(column, ' ');
+    line.upper_line.put(column, ' ');
+    line.signature.put(column, class_blank);
   });
   dashes &= ~blanked;
   line.class_columns[class_index(class_blank)] |= blanked;
-  // The trimmed text between stars, in place. The upper case has its blanks
-  // and control codes in the same columns, and only blanks beyond the line.
-  const std::string_view kept = trim_blanks(line.raw_line);
-  const auto from = kept.data() - line.raw_line.data;
-  const int moved = std::min(static_cast<int>(kept.size()), line_width - 1);
   for (Str<80>* text : {&line.raw_line, &line.upper_line}) {
-    std::memmove(text->data + 1, text->data + from, static_cast<std::size_t>(moved));
-    text->data[0] = '*';
-    text->len = static_cast<std::uint8_t>(moved + 1);
-    *text += '*';
+    Str<80> starred("*");
+    starred += trim_blanks(*text);
+    starred += '*';
+    *text = starred;
   }
   line.line_length = static_cast<std::int16_t>(line.raw_line.length());
 }
