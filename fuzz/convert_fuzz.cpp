@@ -22,15 +22,11 @@
 #include "convert/strings.h"
 #include "fuzz/fuzz_host.h"
 #include "platform/console.h"
-#include "platform/line_walk.h"
-#include "platform/machine.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -41,8 +37,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view separator = "\n@@INPUT@@\n";
 constexpr std::string_view record_header =
     "------ Recipe in Meal-Master V7.0 format---Larder Converter Ver 1.0.0 ";
@@ -50,11 +44,10 @@ constexpr std::string_view split_header = "-Begin Recipe Export- QBook Split sta
 constexpr const char* output_names[] = {"OUT.MMF", "QB2COL.TXT", "ERRORS.TXT", "TEXTONLY.TXT",
                                         "TOOLONG.TXT"};
 
-// The directory the fuzzer was started in, open.
-int home = -1;
+fuzz_host::WorkPlaces places;
 
 void return_home() {
-  if (home >= 0 && fchdir(home) != 0) std::abort();
+  if (places.home >= 0 && fchdir(places.home) != 0) std::abort();
 }
 
 // Back in the start directory first, so that the fuzzer writes the input
@@ -296,13 +289,11 @@ void check(const RunOutput& run, std::string_view input) {
   }
 }
 
-fs::path work_dir;
-
 // The converter works in the current directory; the fuzzer's own paths
 // (corpus, artifacts) are relative to the directory it was started in.
 struct InWorkDir {
   InWorkDir() {
-    if (chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+    if (chdir(places.work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
   }
   ~InWorkDir() { return_home(); }
 };
@@ -310,22 +301,8 @@ struct InWorkDir {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const std::string error = platform::use_line_walk_of_environment(); !error.empty())
+  if (const std::string error = fuzz_host::start_converter_target("fuzz", places); !error.empty())
     fail(error);
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/larder-fuzz-XXXXXX";
-  if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
-  work_dir = pattern;
-  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (home < 0) fail("cannot open the start directory");
-  // The conversion leaves the machine as it found it, so one start serves
-  // every run.
-  platform::reset_machine();
-  platform::console::use_standard_output();
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(work_dir, ec);
-  });
   return 0;
 }
 

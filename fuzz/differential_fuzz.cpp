@@ -11,30 +11,24 @@
 #include "fuzz/fuzz_host.h"
 #include "platform/console.h"
 #include "platform/line_walk.h"
-#include "platform/machine.h"
 #include "tests/differential/engine_run.h"
 #include "tests/plain/convert.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view separator = "\n@@INPUT@@\n";
 
-fs::path work_dir;
-int home = -1;
+fuzz_host::WorkPlaces places;
 
 [[noreturn]] void fail(const std::string& what) {
-  if (home >= 0 && fchdir(home) != 0) std::abort();
+  if (places.home >= 0 && fchdir(places.home) != 0) std::abort();
   std::fprintf(stderr, "\n*** differential_fuzz: %s\n", what.c_str());
   std::abort();
 }
@@ -75,20 +69,9 @@ std::string run(differential::Engine engine, std::string_view table, std::string
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const std::string error = platform::use_line_walk_of_environment(); !error.empty())
+  if (const std::string error = fuzz_host::start_converter_target("differential", places);
+      !error.empty())
     fail(error);
-  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/larder-differential-XXXXXX";
-  if (!mkdtemp(pattern.data())) fail("cannot create a temporary directory");
-  work_dir = pattern;
-  home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (home < 0) fail("cannot open the start directory");
-  platform::reset_machine();
-  platform::console::use_standard_output();
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(work_dir, ec);
-  });
   return 0;
 }
 
@@ -99,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text =
       cut == std::string_view::npos ? bytes : bytes.substr(cut + separator.size());
   const differential::RunSetup setup = setup_of(digest(bytes));
-  if (chdir(work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
+  if (chdir(places.work_dir.c_str()) != 0) fail("cannot enter the temporary directory");
   differential::Outputs product, plain;
   const std::string product_console = run(convert::convert_recipes, table, text, setup, product);
   const std::string plain_console = run(plain::convert_recipes, table, text, setup, plain);
@@ -108,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       !what.empty())
     fail("the converter (line walk " + std::string(platform::name_of(platform::line_walk())) +
          ") and the plain engine differ: " + what);
-  if (fchdir(home) != 0) std::abort();
+  if (fchdir(places.home) != 0) std::abort();
   return 0;
 }

@@ -1,6 +1,14 @@
 #include "fuzz/fuzz_host.h"
 
+#include "platform/console.h"
 #include "platform/host.h"
+#include "platform/line_walk.h"
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace fuzz_host {
 
@@ -18,6 +26,26 @@ std::string& standard_error() {
 void clear() {
   out.clear();
   err.clear();
+}
+
+std::string start_converter_target(std::string_view name, WorkPlaces& places) {
+  namespace fs = std::filesystem;
+  if (std::string error = platform::use_line_walk_of_environment(); !error.empty()) return error;
+  const char* base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/larder-" + std::string(name) + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) return "cannot create a temporary directory";
+  places.work_dir = pattern;
+  places.home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (places.home < 0) return "cannot open the start directory";
+  platform::reset_machine();
+  platform::console::use_standard_output();
+  static fs::path removed_at_exit;
+  removed_at_exit = places.work_dir;
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(removed_at_exit, ec);
+  });
+  return {};
 }
 
 } // namespace fuzz_host
