@@ -10,6 +10,7 @@
 //   LARDER_GOLDEN_RECORD=1 build/release/tests/golden_outputs_tests
 // and the difference is reviewed in the commit.
 #include "bench/export_generator.h"
+#include "golden_files.h"
 #include "platform/line_walk.h"
 #include "sha256.h"
 #include "temp_dir.h"
@@ -212,19 +213,10 @@ TEST_P(GoldenOutputs, AreUnchanged) {
     for (const auto& [file, bytes] : outputs) write_file(golden / file, bytes);
     return;
   }
-  std::map<std::string, std::string> expected;
+  test_support::Files expected;
   for (const auto& entry : fs::directory_iterator(golden))
     expected[entry.path().filename().string()] = read_file(entry.path());
-  ASSERT_FALSE(expected.empty()) << "no golden files in " << golden;
-  for (const auto& [file, bytes] : expected) {
-    const auto made = outputs.find(file);
-    if (made == outputs.end())
-      ADD_FAILURE() << file << " was not written";
-    else
-      EXPECT_EQ(made->second, bytes) << file;
-  }
-  for (const auto& [file, bytes] : outputs)
-    EXPECT_TRUE(expected.contains(file)) << file << " was written but is not in " << golden;
+  test_support::expect_golden_files(expected, outputs, golden.string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, GoldenOutputs,

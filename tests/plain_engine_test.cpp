@@ -10,6 +10,7 @@
 // And the plain engine's line reader: it must give the lines the platform's
 // reader gives, for the line ends, the 1Ah, lines cut to their field and the
 // boundaries of the platform's buffer.
+#include "golden_files.h"
 #include "tests/plain/convert.h"
 #include "tests/plain/plain_line_reader.h"
 #include "tests/plain/plain_run.h"
@@ -39,7 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Files = std::map<std::string, std::string>; // file name to content
+using test_support::Files; // file name to content
 
 const fs::path golden_dir = GOLDEN_DIR;
 const fs::path digests_file = golden_dir / "generated.sha256";
@@ -143,16 +144,7 @@ TEST_P(PlainEngine, MakesTheGoldenOutputs) {
     for (const auto& entry : fs::directory_iterator(golden_dir / name))
       expected[entry.path().filename().string()] = read(entry.path());
   }
-  ASSERT_FALSE(expected.empty()) << "no golden files for " << name;
-  for (const auto& [file, bytes] : expected) {
-    const auto it = made.find(file);
-    if (it == made.end())
-      ADD_FAILURE() << file << " was not written";
-    else
-      EXPECT_EQ(it->second, bytes) << file;
-  }
-  for (const auto& [file, bytes] : made)
-    EXPECT_TRUE(expected.contains(file)) << file << " was written but is not in the golden files";
+  test_support::expect_golden_files(expected, made, (golden_dir / name).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, PlainEngine, ::testing::ValuesIn(golden_cases()),
