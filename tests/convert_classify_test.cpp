@@ -3,6 +3,7 @@
 #include "convert/line_walks.h"
 
 #include "convert_line_work.h"
+#include "random_text.h"
 
 #include <gtest/gtest.h>
 
@@ -98,18 +99,23 @@ protected:
   }
 
   // The line, read into a LineWork that held another line, whose buffer
-  // beyond the line's end holds the given byte; copy is where it is taken.
-  static LineWork taken(std::string_view text, char beyond, LineWalk walk, Str<80>& copy) {
+  // beyond the line's end holds the given 80 bytes' rest; copy is where it is
+  // taken.
+  static LineWork taken(std::string_view text, std::string_view beyond, LineWalk walk,
+                        Str<80>& copy) {
     LineWork line;
     line.raw_line = std::string(80, '~');
     take_line(line, walk_by(walk), copy);
-    std::fill_n(line.raw_line.data, 80, beyond);
+    std::copy_n(beyond.data(), 80, line.raw_line.data);
     line.raw_line = text;
     take_line(line, walk_by(walk), copy);
     return line;
   }
 
   static void expect_same_walk(std::string_view text, char beyond = '\xff') {
+    expect_same_walk(text, std::string(80, beyond));
+  }
+  static void expect_same_walk(std::string_view text, std::string_view beyond) {
     Str<80> bytes_copy, vectors_copy;
     const LineWork bytes = taken(text, beyond, LineWalk::bytes, bytes_copy);
     const LineWork vectors = taken(text, beyond, LineWalk::vectors, vectors_copy);
@@ -174,6 +180,18 @@ TEST_F(LineWalks, AgreeOnEveryCode) {
       }
     }
   }
+}
+
+// Random lines of every length, of any bytes and of pieces of recipe lines,
+// with random bytes beyond them in the buffer.
+TEST_F(LineWalks, AgreeOnRandomLines) {
+  test_support::RandomText random(1);
+  for (int round = 0; round < 60; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) {
+      const std::string text = random.line(length), beyond = random.any_bytes(80);
+      SCOPED_TRACE("'" + text + "'");
+      expect_same_walk(text, beyond);
+    }
 }
 
 struct Shape {
