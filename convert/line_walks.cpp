@@ -25,17 +25,27 @@ namespace convert {
 
 namespace {
 
+constexpr char class_codes[] = {class_blank, class_digit, class_point, class_letter,
+                                class_dash,  class_slash, class_other};
+
+// The class columns from the columns of each code: 1 to 64 (low) and 65 to
+// 80 (high), indexed by class_index.
+void store_class_columns(LineWork& line, const std::uint64_t (&low)[8],
+                         const std::uint64_t (&high)[8]) {
+  for (const char code : class_codes)
+    line.class_columns[class_index(code)] =
+        ColumnMask{high[class_index(code)]} << 64 | low[class_index(code)];
+}
+
 // The class columns of the signature, read 16 columns at a time up to the
 // line's end (the signature holds blanks beyond it).
 void take_class_columns(LineWork& line) {
-  constexpr char codes[] = {class_blank, class_digit, class_point, class_letter,
-                            class_dash,  class_slash, class_other};
-  std::uint64_t low[8] = {}, high[8] = {}; // columns 1 to 64, 65 to 80
 #if defined(__SSE2__)
+  std::uint64_t low[8] = {}, high[8] = {};
   for (int at = 0; at < line.line_length; at += 16) {
     const __m128i chunk =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.signature.data + at));
-    for (const char code : codes) {
+    for (const char code : class_codes) {
       const auto hits = static_cast<std::uint64_t>(
           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(code)))));
       if (at < 64)
@@ -44,7 +54,16 @@ void take_class_columns(LineWork& line) {
         high[class_index(code)] = hits;
     }
   }
+  store_class_columns(line, low, high);
 #else
+  take_class_columns_by_column(line);
+#endif
+}
+
+} // namespace
+
+void take_class_columns_by_column(LineWork& line) {
+  std::uint64_t low[8] = {}, high[8] = {};
   for (int at = 0; at < line.line_length; ++at) {
     const int index = class_index(line.signature.data[at]);
     if (at < 64)
@@ -52,11 +71,10 @@ void take_class_columns(LineWork& line) {
     else
       high[index] |= std::uint64_t{1} << (at - 64);
   }
-#endif
-  for (const char code : codes)
-    line.class_columns[class_index(code)] =
-        ColumnMask{high[class_index(code)]} << 64 | low[class_index(code)];
+  store_class_columns(line, low, high);
 }
+
+namespace {
 
 // What f gives for every code, so that a line is read by lookup.
 template <typename F> auto table_of_codes(F f) {

@@ -28,4 +28,9 @@ inline void take_line(LineWork& line, Str<80>& taken) {
   take_line(line, walk_of_run(), taken);
 }
 
+// The class columns of the line's signature (line_length set, blanks beyond
+// it) a column at a time: the plain way of the byte walk's, which tests hold
+// it to.
+void take_class_columns_by_column(LineWork& line);
+
 } // namespace convert

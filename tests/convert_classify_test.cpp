@@ -194,6 +194,25 @@ TEST_F(LineWalks, AgreeOnRandomLines) {
     }
 }
 
+// The class columns that the byte walk takes 16 columns at a time are those
+// taken a column at a time, on random lines of every length.
+TEST(TakeClassColumns, AreThoseTakenAColumnAtATime) {
+  test_support::RandomText random(2);
+  for (int round = 0; round < 60; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) {
+      LineWork line;
+      line.raw_line = random.line(length);
+      Str<80> taken;
+      take_line(line, walk_by(LineWalk::bytes), taken);
+      LineWork by_column = line;
+      std::fill(std::begin(by_column.class_columns), std::end(by_column.class_columns), 0);
+      take_class_columns_by_column(by_column);
+      for (int code = 0; code < 8; ++code)
+        EXPECT_TRUE(line.class_columns[code] == by_column.class_columns[code])
+            << "class " << code << " of '" << line.raw_line.str() << "'";
+    }
+}
+
 struct Shape {
   std::string input, raw, signature;
   int first_digit, first_letter, space_before_letter, range_cut;
