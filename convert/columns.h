@@ -11,5 +11,8 @@ namespace convert {
 // The columns among the first count characters of the text (as far as its
 // length) that hold c.
 ColumnMask columns_holding(char c, const Str<line_width>& text, std::size_t count);
+// The plain way of columns_holding, which tests hold it to: a column at a
+// time.
+ColumnMask columns_holding_by_column(char c, const Str<line_width>& text, std::size_t count);
 
 } // namespace convert

@@ -1,5 +1,7 @@
 #include "convert/columns.h"
 
+#include "random_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,23 @@ TEST(ColumnsHolding, GivesTheColumnsOfTheCharacterWithinTheCount) {
       }
     EXPECT_EQ(shown, c.columns) << c.text << " / " << c.count;
   }
+}
+
+// 16 columns at a time, as a look at each column finds them: random texts of
+// every length, random bytes beyond them, a character of the text or a blank,
+// and every count up to past the length.
+TEST(ColumnsHolding, AgreesWithALookAtEachColumn) {
+  test_support::RandomText random(3);
+  for (int round = 0; round < 40; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) {
+      Str<80> text;
+      std::copy_n(random.any_bytes(80).data(), 80, text.data);
+      text = random.line(length);
+      const char c = length > 0 && random.below(2) == 0 ? text.data[random.below(length)] : ' ';
+      for (std::size_t count = 0; count <= 82; ++count)
+        EXPECT_TRUE(columns_holding(c, text, count) == columns_holding_by_column(c, text, count))
+            << "'" << text.str() << "', " << int(c) << ", " << count;
+    }
 }
 
 } // namespace
