@@ -24,10 +24,10 @@ constexpr Str<2> blank_measure = repeated<2>(' ', 2);
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
 
-// The index in the buffer of the first blank of the first pair of blanks in
-// its characters from index `from` to the length; the length when there is
-// none. Reads 16 pairs at a time where the buffer allows.
-template <int N> int first_blank_pair(const char (&buffer)[N], int from, int length) {
+// first_blank_pair of a buffer of N, inline in its callers.
+template <int N>
+[[gnu::always_inline]] inline int first_blank_pair_in(const char (&buffer)[N], int from,
+                                                      int length) {
   int at = from;
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
@@ -41,10 +41,20 @@ template <int N> int first_blank_pair(const char (&buffer)[N], int from, int len
     if (pairs != 0) return at + std::countr_zero(pairs);
   }
 #endif
-  for (; at + 1 < length; ++at)
-    if (buffer[at] == ' ' && buffer[at + 1] == ' ') return at;
-  return length;
+  return first_blank_pair_by_column(buffer, at, length);
 }
+
+} // namespace
+
+// Out of line: the texts of both ingredient paths share it.
+[[gnu::noinline]] int first_blank_pair(const Str<line_width>& text, int from, int length) {
+  return first_blank_pair_in(text.data, from, length);
+}
+int first_blank_pair(const Str<255>& text, int from, int length) {
+  return first_blank_pair_in(text.data, from, length);
+}
+
+namespace {
 
 // Copies the text to `to` (which may be the text itself) without the first
 // blank of every pair of blanks in a row, so each run of blanks becomes one;
@@ -64,7 +74,7 @@ int copy_collapsed(std::string_view text, char* to) {
 
 // Collapses the runs of blanks in place, from the first pair on.
 template <int N> void collapse_blanks(Str<N>& text) {
-  const int first_pair = first_blank_pair(text.data, 0, text.length());
+  const int first_pair = first_blank_pair_in(text.data, 0, text.length());
   text.len = static_cast<std::uint8_t>(
       first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
 }
@@ -75,7 +85,7 @@ std::size_t first_pair_in(const Str<line_width>& line, std::string_view text) {
   if (text.size() < 2) return text.size(); // (an empty text need not lie in the line)
   const auto start = static_cast<int>(text.data() - line.data);
   const int end = start + static_cast<int>(text.size());
-  return static_cast<std::size_t>(first_blank_pair(line.data, start, end) - start);
+  return static_cast<std::size_t>(first_blank_pair(line, start, end) - start);
 }
 
 // The text right-aligned in the quantity column; a text as wide as the

@@ -68,4 +68,18 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
                          std::int32_t recipe_number);
 
+// The index in the text's buffer of the first blank of the first pair of
+// blanks in its characters from index `from` to the length; the length when
+// there is none. Reads 16 pairs at a time where the buffer allows and the
+// processor has SSE2.
+int first_blank_pair(const Str<line_width>& text, int from, int length);
+int first_blank_pair(const Str<255>& text, int from, int length);
+// The plain way of first_blank_pair, which tests hold it to: a pair at a
+// time.
+template <int N> int first_blank_pair_by_column(const char (&buffer)[N], int from, int length) {
+  for (; from + 1 < length; ++from)
+    if (buffer[from] == ' ' && buffer[from + 1] == ' ') return from;
+  return length;
+}
+
 } // namespace convert

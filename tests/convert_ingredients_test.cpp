@@ -3,6 +3,7 @@
 #include "convert/diagnostics.h"
 #include "convert_conversion.h"
 #include "convert_line_work.h"
+#include "random_text.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,29 @@ TEST(ParseIngredientLine, MatchesTableNamesExactlyAtFourteenColumns) {
        "1" + std::string(64, ' ') + "cups flour", "      1    cups flour"},
   };
   for (const Case& c : cases) EXPECT_EQ(rows(parsed(c.line, c.table)), Lines{c.row}) << c.what;
+}
+
+// 16 pairs at a time, as a look at each pair finds the first: random texts
+// of every length, their blanks sparse or dense, with random bytes beyond
+// them, from every index.
+template <int N> void expect_first_pairs_of_a_look_at_each(std::uint64_t seed, int rounds) {
+  test_support::RandomText random(seed);
+  for (int round = 0; round < rounds; ++round)
+    for (int length = 0; length <= N; ++length) {
+      Str<N> text;
+      const std::size_t density = random.below(8);
+      for (char& c : text.data) c = random.below(8) < density ? ' ' : random.any_bytes(1)[0];
+      text.len = static_cast<std::uint8_t>(length);
+      for (int from = 0; from <= length; ++from)
+        ASSERT_EQ(first_blank_pair(text, from, length),
+                  first_blank_pair_by_column(text.data, from, length))
+            << "'" << std::string(text.data, N) << "' from " << from << " to " << length;
+    }
+}
+
+TEST(FirstBlankPair, IsThatOfALookAtEachPair) {
+  expect_first_pairs_of_a_look_at_each<80>(4, 40);
+  expect_first_pairs_of_a_look_at_each<255>(5, 4);
 }
 
 class Ingredients : public testing::Conversions {};
