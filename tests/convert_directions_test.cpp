@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace convert {
@@ -15,6 +16,7 @@ class Boundary : public testing::Conversions {};
 
 const std::string long_line =
     "Mix everything in a large bowl and let it rest for ten minutes or so.";
+const std::string line_of_60 = "Mix everything in a large bowl and let it rest for a while!!";
 
 Lines numbered(std::string_view text, int first, int last) {
   Lines lines;
@@ -70,6 +72,23 @@ TEST_F(Boundary, MovesPendingLinesOnlyWhenTheEvidenceComes) {
        {"      1 c  flour", "           sifted", "      2 c  sugar, the fine white kind",
         "           -that dissolves quickly in", "           -cold water",
         "2 c sugar, the fine white kind that dissolves quickly in cold water"}},
+      // The limits of a pending line that moves: shorter than 32 columns,
+      // its first letter beyond column 4, then a line of 60 columns or more.
+      {"a pending line of 31 columns under the name moves",
+       {"1 c flour", "    aaaaa " + std::string(25, 'b'), line_of_60},
+       {"      1 c  flour", "           aaaaa", "           -" + std::string(25, 'b'), line_of_60}},
+      {"a pending line of 32 columns stays",
+       {"1 c flour", "    aaaaa " + std::string(26, 'b'), line_of_60},
+       {"      1 c  flour", "aaaaa " + std::string(26, 'b'), line_of_60}},
+      {"a pending line whose letter is in column 4 stays",
+       {"10 c flour", "   cccccc", long_line},
+       {"     10 c  flour", "cccccc", long_line}},
+      {"a line of 60 columns closes the list",
+       {"1 c flour", "Salt and pepper to taste", line_of_60, "2 c sugar"},
+       {"      1 c  flour", "Salt and pepper to taste", line_of_60, "2 c sugar"}},
+      {"a line of 60 columns is not held pending",
+       {"Ingredients", line_of_60, "1 c flour"},
+       {"           Ingredients", "      1 c  flour", line_of_60}},
       {"runs of empty lines are one, and none is written at the end",
        {"", "", "Intro.", "1 c flour", "", "", "", long_line, "", ""},
        {"      1 c  flour", "", "Intro.", "", long_line}},
@@ -100,6 +119,20 @@ TEST_F(Boundary, NeverPendsALineTwice) {
                                   "           ***Truncating***", "      2 c  sugar"},
                                  numbered("Note ", 1, 198)});
   EXPECT_EQ(record, expected);
+}
+
+// The 200th direction line is kept, also one that is stored the general way
+// (with a blank before its text): only the 201st is the marker.
+TEST_F(Boundary, Keeps200DirectionLines) {
+  const auto result = convert_input(
+      testing::kitchen_measures(),
+      testing::crlf(testing::recipe(
+          joined({{"1 c flour", "Directions:"}, numbered("Step ", 1, 198), {" Step 199"}}))));
+  const Lines record = read_lines("OUT.MMF");
+  ASSERT_EQ(record.size(), 6u + 1 + 200 + 1) << result.standard_output;
+  EXPECT_EQ(record[6 + 1 + 199], "Step 199");
+  EXPECT_EQ(result.standard_output, "Recipe processed 1\n");
+  EXPECT_FALSE(std::filesystem::exists("ERRORS.TXT"));
 }
 
 // Surplus direction lines are not stored, but a long one still closes the

@@ -38,6 +38,9 @@ TEST(DetectSplitColumn, FindsASecondColumnAfterTheName) {
       {"1 c flour" + std::string(60, ' ') + "2 c sugar", 70, 3, 5},
       {"1 c flour   2 c sugar" + std::string(40, ' ') + "x", 62, 3, 5},
       {"1 c fl\tour   2 c sugar", 14, 3, 5},
+      // The first of the longest gaps, counting at most 10 blanks.
+      {"1 c flour" + std::string(9, ' ') + "x" + std::string(10, ' ') + "2 tsp salt", 30, 3, 5},
+      {"1 c flour" + std::string(10, ' ') + "x" + std::string(11, ' ') + "2 tsp salt", 10, 3, 5},
   };
   for (const Case& c : cases) {
     LinePatterns patterns;
