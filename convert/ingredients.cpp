@@ -100,14 +100,10 @@ Str<quantity_width> right_aligned(std::string_view text) {
   return quantity;
 }
 
-// The quantity's columns of the line (their first one a digit) read in one
-// 8-byte word, where they are at most 8 and the line has 8 columns from
-// their start and they hold no pair of blanks (which the collapse would
-// change): the row's right-aligned quantity made in a register and stored at
-// once, and the length of the trimmed quantity; 0 (the row untouched) when
-// the word cannot tell.
-std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
-                                 Str<quantity_width>& quantity) {
+// quantity_in_one_word, inline in parse_ingredient_line.
+[[gnu::always_inline]] inline std::size_t quantity_of_one_word(const Str<line_width>& line,
+                                                               std::string_view columns,
+                                                               Str<quantity_width>& quantity) {
   static_assert(sizeof(Str<quantity_width>) == 8 && quantity_width == 7);
   if constexpr (std::endian::native != std::endian::little) return 0;
   const auto at = reinterpret_cast<std::uintptr_t>(columns.data()) -
@@ -140,9 +136,14 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
   return size;
 }
 
-// The quantity's columns with their runs of blanks collapsed, trimmed and
-// right-aligned into the row; gives the trimmed length. Out of line, with
-// its buffer: quantity_in_one_word takes most quantities.
+} // namespace
+
+std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
+                                 Str<quantity_width>& quantity) {
+  return quantity_of_one_word(line, columns, quantity);
+}
+
+// Out of line, with its buffer: quantity_in_one_word takes most quantities.
 [[gnu::noinline]] std::size_t collapsed_quantity(std::string_view columns,
                                                  Str<quantity_width>& quantity) {
   Str<15> collapsed;
@@ -151,6 +152,8 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
   quantity = right_aligned(trimmed);
   return trimmed.size();
 }
+
+namespace {
 
 // A lead into led: its head and its number (a few characters each, copied
 // one at a time), then the row's measure between blanks; then the text (a
@@ -578,7 +581,7 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
 
   // The quantity: from the first digit to the blank before the first letter.
   const std::string_view columns = quantity_columns(line.raw_line, patterns);
-  std::size_t quantity_size = quantity_in_one_word(line.raw_line, columns, row.quantity);
+  std::size_t quantity_size = quantity_of_one_word(line.raw_line, columns, row.quantity);
   if (quantity_size == 0) quantity_size = collapsed_quantity(columns, row.quantity);
   if (quantity_size > quantity_width)
     recipe.long_quantity_width = static_cast<std::int16_t>(quantity_size);

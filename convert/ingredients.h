@@ -82,4 +82,17 @@ template <int N> int first_blank_pair_by_column(const char (&buffer)[N], int fro
   return length;
 }
 
+// The quantity's columns of the line (a view of it; their first one a digit)
+// read in one 8-byte word, where they are at most 8 and the line has 8
+// columns from their start and they hold no pair of blanks (which the
+// collapse would change): the row's right-aligned quantity made in a
+// register and stored at once, and the length of the trimmed quantity; 0
+// (the row untouched) when the word cannot tell.
+std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
+                                 Str<quantity_width>& quantity);
+// The quantity's columns with their runs of blanks collapsed, trimmed and
+// right-aligned into the row; gives the trimmed length. The general way of
+// quantity_in_one_word, which tests hold it to.
+std::size_t collapsed_quantity(std::string_view columns, Str<quantity_width>& quantity);
+
 } // namespace convert

@@ -215,6 +215,37 @@ TEST(FirstBlankPair, IsThatOfALookAtEachPair) {
   expect_first_pairs_of_a_look_at_each<255>(5, 4);
 }
 
+// Where the quantity read in one word tells its size, the size and the row
+// are those of the collapse, and elsewhere the row is untouched: quantity
+// columns of 0 to 15 at every place of random lines of every length, with
+// random bytes beyond them.
+TEST(QuantityInOneWord, IsTheCollapsedQuantityWhereItTells) {
+  test_support::RandomText random(6);
+  int tries = 0, told = 0;
+  for (int round = 0; round < 20; ++round)
+    for (int length = 0; length <= 80; ++length) {
+      Str<80> line;
+      std::copy_n(random.any_bytes(80).data(), 80, line.data);
+      line = random.line(static_cast<std::size_t>(length));
+      for (int start = 0; start <= length; ++start, ++tries) {
+        const auto size = random.below(static_cast<std::size_t>(std::min(15, length - start)) + 1);
+        const std::string_view columns(line.data + start, size);
+        Str<quantity_width> by_word = "unset", collapsed;
+        const std::size_t word_size = quantity_in_one_word(line, columns, by_word);
+        const std::size_t collapsed_size = collapsed_quantity(columns, collapsed);
+        SCOPED_TRACE("'" + std::string(columns) + "'");
+        if (word_size == 0) {
+          EXPECT_EQ(by_word, "unset");
+          continue;
+        }
+        ++told;
+        EXPECT_EQ(word_size, collapsed_size);
+        EXPECT_EQ(by_word, collapsed);
+      }
+    }
+  EXPECT_GT(told, tries / 3) << "the word tells too few quantities to be tested";
+}
+
 class Ingredients : public testing::Conversions {};
 
 TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
