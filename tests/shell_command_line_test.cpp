@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,6 +178,18 @@ TEST_F(LarderCommandLine, AWrongCommandLineIsAUsageError) {
     EXPECT_EQ(result.standard_output, "");
     EXPECT_TRUE(untouched(result.final_screen));
   }
+}
+
+// A line walk LARDER_LINE_WALK does not name is a usage error before the
+// screen starts.
+TEST_F(LarderCommandLine, AnUnknownLineWalkIsAUsageError) {
+  setenv("LARDER_LINE_WALK", "fast", 1);
+  const auto result = larder({});
+  unsetenv("LARDER_LINE_WALK");
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.standard_error, "larder: LARDER_LINE_WALK=fast: not a line walk (bytes, "
+                                   "vectors)\nusage: larder [OPTION]...\n");
+  EXPECT_TRUE(untouched(result.final_screen));
 }
 
 // The options change only what is written to the files: larder starts on the
