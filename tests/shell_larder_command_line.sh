@@ -30,6 +30,13 @@ env -u TERM "$larder" --end-line=dots </dev/null >out.txt 2>err.txt || rc=$?
 [ "$rc" = 2 ] || fail "a wrong option: exit status $rc"
 grep -qF -- 'larder: unknown value "dots" for --end-line' err.txt || fail "no error: $(cat err.txt)"
 [ ! -s out.txt ] || fail "a wrong option wrote to standard output"
+rc=0
+env -u TERM LARDER_LINE_WALK=bytes "$larder" --version </dev/null >version.txt || rc=$?
+[ "$rc" = 0 ] && grep -qx 'line walk: bytes' version.txt || fail "LARDER_LINE_WALK=bytes: $(cat version.txt)"
+rc=0
+env -u TERM LARDER_LINE_WALK=fast "$larder" </dev/null >out.txt 2>err.txt || rc=$?
+[ "$rc" = 2 ] || fail "LARDER_LINE_WALK=fast: exit status $rc"
+grep -qF 'larder: LARDER_LINE_WALK=fast: not a line walk' err.txt || fail "no error: $(cat err.txt)"
 
 # In a terminal: the output reaches the shell's own screen, which stays. A
 # session of its own for each run (a server that is ending refuses a new one).
