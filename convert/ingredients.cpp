@@ -24,10 +24,10 @@ constexpr Str<2> blank_measure = repeated<2>(' ', 2);
 // Where a row beyond the limit goes: filled like any row, never written.
 IngredientEntry dropped_row;
 
-// first_blank_pair of a buffer of N, inline in its callers.
-template <int N>
-[[gnu::always_inline]] inline int first_blank_pair_in(const char (&buffer)[N], int from,
-                                                      int length) {
+// The index in the buffer of the first blank of the first pair of blanks in
+// its characters from index `from` to the length; the length when there is
+// none. Reads 16 pairs at a time where the buffer allows.
+template <int N> int first_blank_pair(const char (&buffer)[N], int from, int length) {
   int at = from;
 #if defined(__SSE2__)
   const __m128i blank = _mm_set1_epi8(' ');
@@ -43,18 +43,6 @@ template <int N>
 #endif
   return first_blank_pair_by_column(buffer, at, length);
 }
-
-} // namespace
-
-// Out of line: the texts of both ingredient paths share it.
-[[gnu::noinline]] int first_blank_pair(const Str<line_width>& text, int from, int length) {
-  return first_blank_pair_in(text.data, from, length);
-}
-int first_blank_pair(const Str<255>& text, int from, int length) {
-  return first_blank_pair_in(text.data, from, length);
-}
-
-namespace {
 
 // Copies the text to `to` (which may be the text itself) without the first
 // blank of every pair of blanks in a row, so each run of blanks becomes one;
@@ -74,7 +62,7 @@ int copy_collapsed(std::string_view text, char* to) {
 
 // Collapses the runs of blanks in place, from the first pair on.
 template <int N> void collapse_blanks(Str<N>& text) {
-  const int first_pair = first_blank_pair_in(text.data, 0, text.length());
+  const int first_pair = first_blank_pair(text.data, 0, text.length());
   text.len = static_cast<std::uint8_t>(
       first_pair + copy_collapsed(text.view().substr(first_pair), text.data + first_pair));
 }
@@ -85,7 +73,7 @@ std::size_t first_pair_in(const Str<line_width>& line, std::string_view text) {
   if (text.size() < 2) return text.size(); // (an empty text need not lie in the line)
   const auto start = static_cast<int>(text.data() - line.data);
   const int end = start + static_cast<int>(text.size());
-  return static_cast<std::size_t>(first_blank_pair(line, start, end) - start);
+  return static_cast<std::size_t>(first_blank_pair(line.data, start, end) - start);
 }
 
 // The text right-aligned in the quantity column; a text as wide as the
@@ -100,10 +88,14 @@ Str<quantity_width> right_aligned(std::string_view text) {
   return quantity;
 }
 
-// quantity_in_one_word, inline in parse_ingredient_line.
-[[gnu::always_inline]] inline std::size_t quantity_of_one_word(const Str<line_width>& line,
-                                                               std::string_view columns,
-                                                               Str<quantity_width>& quantity) {
+// The quantity's columns of the line (their first one a digit) read in one
+// 8-byte word, where they are at most 8 and the line has 8 columns from
+// their start and they hold no pair of blanks (which the collapse would
+// change): the row's right-aligned quantity made in a register and stored at
+// once, and the length of the trimmed quantity; 0 (the row untouched) when
+// the word cannot tell.
+std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
+                                 Str<quantity_width>& quantity) {
   static_assert(sizeof(Str<quantity_width>) == 8 && quantity_width == 7);
   if constexpr (std::endian::native != std::endian::little) return 0;
   const auto at = reinterpret_cast<std::uintptr_t>(columns.data()) -
@@ -136,14 +128,9 @@ Str<quantity_width> right_aligned(std::string_view text) {
   return size;
 }
 
-} // namespace
-
-std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
-                                 Str<quantity_width>& quantity) {
-  return quantity_of_one_word(line, columns, quantity);
-}
-
-// Out of line, with its buffer: quantity_in_one_word takes most quantities.
+// The quantity's columns with their runs of blanks collapsed, trimmed and
+// right-aligned into the row; gives the trimmed length. Out of line, with
+// its buffer: quantity_in_one_word takes most quantities.
 [[gnu::noinline]] std::size_t collapsed_quantity(std::string_view columns,
                                                  Str<quantity_width>& quantity) {
   Str<15> collapsed;
@@ -152,8 +139,6 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
   quantity = right_aligned(trimmed);
   return trimmed.size();
 }
-
-namespace {
 
 // A lead into led: its head and its number (a few characters each, copied
 // one at a time), then the row's measure between blanks; then the text (a
@@ -581,7 +566,7 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
 
   // The quantity: from the first digit to the blank before the first letter.
   const std::string_view columns = quantity_columns(line.raw_line, patterns);
-  std::size_t quantity_size = quantity_of_one_word(line.raw_line, columns, row.quantity);
+  std::size_t quantity_size = quantity_in_one_word(line.raw_line, columns, row.quantity);
   if (quantity_size == 0) quantity_size = collapsed_quantity(columns, row.quantity);
   if (quantity_size > quantity_width)
     recipe.long_quantity_width = static_cast<std::int16_t>(quantity_size);
@@ -614,5 +599,29 @@ void parse_ingredient_line(LineWork& line, const LinePatterns& patterns, RecipeB
   recipe.as_ingredient = false;
   recipe.pending_count = 0;
 }
+
+// Each has what it calls inlined into it (flatten), so that the converter's
+// functions have no calls but the converter's own, and are compiled as they
+// would be without these.
+namespace fast_paths {
+
+[[gnu::flatten]] int first_blank_pair(const Str<line_width>& text, int from, int length) {
+  return convert::first_blank_pair(text.data, from, length);
+}
+[[gnu::flatten]] int first_blank_pair(const Str<255>& text, int from, int length) {
+  return convert::first_blank_pair(text.data, from, length);
+}
+
+[[gnu::flatten]] std::size_t quantity_in_one_word(const Str<line_width>& line,
+                                                  std::string_view columns,
+                                                  Str<quantity_width>& quantity) {
+  return convert::quantity_in_one_word(line, columns, quantity);
+}
+[[gnu::flatten]] std::size_t collapsed_quantity(std::string_view columns,
+                                                Str<quantity_width>& quantity) {
+  return convert::collapsed_quantity(columns, quantity);
+}
+
+} // namespace fast_paths
 
 } // namespace convert

@@ -68,31 +68,38 @@ IngredientEntry& add_ingredient_row(RecipeBuffer& recipe, std::int32_t recipe_nu
 void add_ingredient_text(RecipeBuffer& recipe, IngredientEntry& row, std::string_view text,
                          std::int32_t recipe_number);
 
-// The index in the text's buffer of the first blank of the first pair of
-// blanks in its characters from index `from` to the length; the length when
-// there is none. Reads 16 pairs at a time where the buffer allows and the
-// processor has SSE2.
-int first_blank_pair(const Str<line_width>& text, int from, int length);
-int first_blank_pair(const Str<255>& text, int from, int length);
-// The plain way of first_blank_pair, which tests hold it to: a pair at a
-// time.
+// The plain way of finding the first pair of blanks in a buffer's
+// characters from index `from` to the length: a pair at a time. Gives the
+// index of the pair's first blank, the length when there is none.
 template <int N> int first_blank_pair_by_column(const char (&buffer)[N], int from, int length) {
   for (; from + 1 < length; ++from)
     if (buffer[from] == ' ' && buffer[from + 1] == ' ') return from;
   return length;
 }
 
+// The fast paths of ingredient lines and their plain twins, for the tests
+// that hold each fast path to its twin on random inputs; the converter calls
+// its own copies.
+namespace fast_paths {
+
+// The first pair of blanks, as first_blank_pair_by_column finds it, 16 pairs
+// at a time where the buffer allows and the processor has SSE2.
+int first_blank_pair(const Str<line_width>& text, int from, int length);
+int first_blank_pair(const Str<255>& text, int from, int length);
+
 // The quantity's columns of the line (a view of it; their first one a digit)
 // read in one 8-byte word, where they are at most 8 and the line has 8
-// columns from their start and they hold no pair of blanks (which the
-// collapse would change): the row's right-aligned quantity made in a
-// register and stored at once, and the length of the trimmed quantity; 0
-// (the row untouched) when the word cannot tell.
+// columns from their start and they hold no pair of blanks: the row's
+// right-aligned quantity and the length of the trimmed quantity, as
+// collapsed_quantity gives them; 0 (the row untouched) when the word cannot
+// tell.
 std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view columns,
                                  Str<quantity_width>& quantity);
-// The quantity's columns with their runs of blanks collapsed, trimmed and
-// right-aligned into the row; gives the trimmed length. The general way of
-// quantity_in_one_word, which tests hold it to.
+// The general way: the quantity's columns with their runs of blanks
+// collapsed, trimmed and right-aligned into the row; gives the trimmed
+// length.
 std::size_t collapsed_quantity(std::string_view columns, Str<quantity_width>& quantity);
+
+} // namespace fast_paths
 
 } // namespace convert

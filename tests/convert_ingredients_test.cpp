@@ -204,7 +204,7 @@ template <int N> void expect_first_pairs_of_a_look_at_each(std::uint64_t seed, i
       for (char& c : text.data) c = random.below(8) < density ? ' ' : random.any_bytes(1)[0];
       text.len = static_cast<std::uint8_t>(length);
       for (int from = 0; from <= length; ++from)
-        ASSERT_EQ(first_blank_pair(text, from, length),
+        ASSERT_EQ(fast_paths::first_blank_pair(text, from, length),
                   first_blank_pair_by_column(text.data, from, length))
             << "'" << std::string(text.data, N) << "' from " << from << " to " << length;
     }
@@ -231,8 +231,8 @@ TEST(QuantityInOneWord, IsTheCollapsedQuantityWhereItTells) {
         const auto size = random.below(static_cast<std::size_t>(std::min(15, length - start)) + 1);
         const std::string_view columns(line.data + start, size);
         Str<quantity_width> by_word = "unset", collapsed;
-        const std::size_t word_size = quantity_in_one_word(line, columns, by_word);
-        const std::size_t collapsed_size = collapsed_quantity(columns, collapsed);
+        const std::size_t word_size = fast_paths::quantity_in_one_word(line, columns, by_word);
+        const std::size_t collapsed_size = fast_paths::collapsed_quantity(columns, collapsed);
         SCOPED_TRACE("'" + std::string(columns) + "'");
         if (word_size == 0) {
           EXPECT_EQ(by_word, "unset");
