@@ -177,12 +177,6 @@ struct LookupKey {
   std::string_view view() const { return {text, measure_name_width}; }
 };
 
-// The first two blank-delimited words of the upper-case line from the
-// first letter on (as far as a word can reach: the rest of the line is blank).
-struct Words {
-  std::string_view first, second;
-};
-
 // The lowest index of the set from the index on (of at most 80).
 int lowest_from(std::uint64_t set, int from) {
   return std::countr_zero(set & (~std::uint64_t{0} << from));
@@ -213,16 +207,27 @@ Words words_from(const LineWork& line, Word blanks, std::size_t size, int from) 
   return {word(first_start, first_end), word(second_start, second_end)};
 }
 
+// The index from which the words are read: the first letter's.
+int words_start(const LinePatterns& patterns) {
+  return std::max<int>(patterns.first_letter, 1) - 1;
+}
+
+// The first two words of upper_text() from the index on, its blanks read
+// from the text itself.
+Words words_of_text(const LineWork& line, int from) {
+  const std::size_t size = line.upper_text().size();
+  return words_from(line, columns_holding(' ', line.upper_line, size), size, from);
+}
+
 // The blanks of upper_text() are the signature's blank columns and the blank
 // after the line, except on a separator line, whose text was rewritten after
 // its signature was made. A line of up to 62 columns has them, and every
 // index the words can reach, in 64 bits.
 Words first_two_words(const LineWork& line, const LinePatterns& patterns) {
-  const int from = std::max<int>(patterns.first_letter, 1) - 1;
+  const int from = words_start(patterns);
   const std::size_t size = line.upper_text().size();
   const ColumnMask signature_blanks = line.columns_of(class_blank);
-  if (patterns.pos_3333333333 != 0)
-    return words_from(line, columns_holding(' ', line.upper_line, size), size, from);
+  if (patterns.pos_3333333333 != 0) return words_of_text(line, from);
   if (line.line_length <= 62)
     return words_from(
         line, static_cast<std::uint64_t>(signature_blanks) | std::uint64_t{1} << line.line_length,
@@ -620,6 +625,13 @@ namespace fast_paths {
 [[gnu::flatten]] std::size_t collapsed_quantity(std::string_view columns,
                                                 Str<quantity_width>& quantity) {
   return convert::collapsed_quantity(columns, quantity);
+}
+
+[[gnu::flatten]] Words first_two_words(const LineWork& line, const LinePatterns& patterns) {
+  return convert::first_two_words(line, patterns);
+}
+[[gnu::flatten]] Words first_two_words_of_text(const LineWork& line, const LinePatterns& patterns) {
+  return words_of_text(line, words_start(patterns));
 }
 
 } // namespace fast_paths

@@ -77,6 +77,13 @@ template <int N> int first_blank_pair_by_column(const char (&buffer)[N], int fro
   return length;
 }
 
+// The first two blank-delimited words of the upper-case line from the first
+// letter on (as far as a word can reach: the rest of the line is blank), as
+// views of upper_line.
+struct Words {
+  std::string_view first, second;
+};
+
 // The fast paths of ingredient lines and their plain twins, for the tests
 // that hold each fast path to its twin on random inputs; the converter calls
 // its own copies.
@@ -99,6 +106,14 @@ std::size_t quantity_in_one_word(const Str<line_width>& line, std::string_view c
 // collapsed, trimmed and right-aligned into the row; gives the trimmed
 // length.
 std::size_t collapsed_quantity(std::string_view columns, Str<quantity_width>& quantity);
+
+// The first two words of a line after normalise_line, the blanks read from
+// the class columns of the signature (in 64 bits on a line of up to 62
+// columns).
+Words first_two_words(const LineWork& line, const LinePatterns& patterns);
+// The plain way, which separator lines take: the blanks read from
+// upper_text() itself.
+Words first_two_words_of_text(const LineWork& line, const LinePatterns& patterns);
 
 } // namespace fast_paths
 

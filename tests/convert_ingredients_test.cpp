@@ -246,6 +246,28 @@ TEST(QuantityInOneWord, IsTheCollapsedQuantityWhereItTells) {
   EXPECT_GT(told, tries / 3) << "the word tells too few quantities to be tested";
 }
 
+// The words read through the signature's blanks are those read through the
+// text's, at the same columns: random lines of every length after
+// normalise_line.
+TEST(FirstTwoWords, AreThoseOfTheTextsBlanks) {
+  test_support::RandomText random(7);
+  for (int round = 0; round < 60; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) {
+      LinePatterns patterns;
+      const LineWork line = testing::normalised(random.line(length), patterns);
+      // Each word as its column and size.
+      const auto columns = [&](const Words& words) {
+        const auto at = [&](std::string_view word) {
+          return std::pair(word.data() - line.upper_line.data, word.size());
+        };
+        return std::pair(at(words.first), at(words.second));
+      };
+      EXPECT_EQ(columns(fast_paths::first_two_words(line, patterns)),
+                columns(fast_paths::first_two_words_of_text(line, patterns)))
+          << "'" << line.upper_line.str() << "'";
+    }
+}
+
 class Ingredients : public testing::Conversions {};
 
 TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
