@@ -209,6 +209,12 @@ void normalise_line(LineWork& line, LinePatterns& patterns) {
   check_agreement(line, LineStep::normalised, &patterns);
 }
 
+// Flattened, so that normalise_in<ColumnMask> keeps normalise_line as its
+// only caller and is compiled as it would be without this.
+[[gnu::flatten]] void normalise_line_in_80_columns(LineWork& line, LinePatterns& patterns) {
+  normalise_in<ColumnMask>(line, patterns);
+}
+
 void apply_dash_fix(LineWork& line, const LinePatterns& patterns) {
   const int p = patterns.pos_10302;
   if (p > 0 && p >= patterns.first_digit && p < patterns.first_letter)

@@ -196,14 +196,20 @@ struct LinePatterns {
   // starts (its last column or the first of its last three), 0 when no range
   // applied.
   std::int16_t range_cut = 0;
+
+  bool operator==(const LinePatterns&) const = default;
 };
 
 // A signature of 80 spaces, as every body line starts from.
 const Str<80>& blank_signature();
 
 // Rewrites the line (glued units, points, range dashes, separator lines) and
-// records its patterns.
+// records its patterns. On a line of up to 62 columns the patterns are found
+// in the first 64 columns' class columns, read as 64-bit words.
 void normalise_line(LineWork& line, LinePatterns& patterns);
+// The plain way of normalise_line on a line of up to 62 columns, which tests
+// hold it to: the patterns found in the class columns of all 80.
+void normalise_line_in_80_columns(LineWork& line, LinePatterns& patterns);
 
 // At the start of an ingredient line: a dash between a number and its unit
 // ("2 - lb") becomes a space in raw_line only.

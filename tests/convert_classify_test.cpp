@@ -121,13 +121,7 @@ protected:
     const LineWork vectors = taken(text, beyond, LineWalk::vectors, vectors_copy);
     EXPECT_EQ(bytes_copy, bytes.raw_line);
     EXPECT_EQ(vectors_copy, vectors.raw_line);
-    EXPECT_EQ(vectors.raw_line, bytes.raw_line);
-    EXPECT_EQ(vectors.line_length, bytes.line_length);
-    EXPECT_EQ(vectors.upper_line, bytes.upper_line);
-    EXPECT_EQ(vectors.signature, bytes.signature);
-    EXPECT_EQ(vectors.upper_chars, bytes.upper_chars);
-    for (int code = 0; code < 8; ++code)
-      EXPECT_TRUE(vectors.class_columns[code] == bytes.class_columns[code]) << "class " << code;
+    testing::expect_same_line_work(vectors, bytes);
     // upper_chars holds the marker characters of the line's upper case.
     EXPECT_EQ(bytes.upper_chars,
               marker_chars(bytes.upper_line.view().substr(0, bytes.raw_line.length())));
@@ -378,6 +372,24 @@ TEST(NormaliseLine, RangePositionsAreThoseOfAPlainSearch) {
     }
   }
   EXPECT_EQ(seen.size(), std::size(positions));
+}
+
+// On lines of up to 62 columns the patterns found in 64-bit words, and the
+// rewrites made at them, are those found in all 80 columns: random lines of
+// every length up to 62.
+TEST(NormaliseLine, In64BitsAsIn80Columns) {
+  test_support::RandomText random(8);
+  for (int round = 0; round < 100; ++round)
+    for (std::size_t length = 0; length <= 62; ++length) {
+      const std::string text = random.line(length);
+      SCOPED_TRACE("'" + text + "'");
+      LineWork in_64 = testing::read_line_work(text), in_80 = in_64;
+      LinePatterns patterns_64, patterns_80;
+      normalise_line(in_64, patterns_64);
+      normalise_line_in_80_columns(in_80, patterns_80);
+      testing::expect_same_line_work(in_64, in_80);
+      EXPECT_TRUE(patterns_64 == patterns_80);
+    }
 }
 
 TEST(NormaliseLine, AnInsertionPushesTheLastColumnOut) {

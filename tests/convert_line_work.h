@@ -6,6 +6,8 @@
 #include "convert/line_walks.h"
 #include "convert/strings.h"
 
+#include <gtest/gtest.h>
+
 #include <string_view>
 
 namespace convert::testing {
@@ -29,6 +31,17 @@ inline LineWork normalised(std::string_view text, LinePatterns& patterns) {
 inline std::string_view signature_text(const LineWork& line) {
   std::string_view s = line.signature;
   return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+// Expects every working copy of the line to be that of the expected line.
+inline void expect_same_line_work(const LineWork& line, const LineWork& expected) {
+  EXPECT_EQ(line.raw_line, expected.raw_line);
+  EXPECT_EQ(line.line_length, expected.line_length);
+  EXPECT_EQ(line.upper_line, expected.upper_line);
+  EXPECT_EQ(line.signature, expected.signature);
+  EXPECT_EQ(line.upper_chars, expected.upper_chars);
+  for (int code = 0; code < 8; ++code)
+    EXPECT_TRUE(line.class_columns[code] == expected.class_columns[code]) << "class " << code;
 }
 
 } // namespace convert::testing
