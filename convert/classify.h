@@ -161,8 +161,9 @@ template <std::size_t N> struct ClassPattern {
 
 // The 1-based column of the first occurrence of the pattern in the
 // signature, 0 when there is none; read from the class columns. With Word
-// std::uint64_t only columns 1 to 64 are read, which is the same on a line
-// of at most 64 columns, and quicker.
+// std::uint64_t only columns 1 to 64 are read, which is the same on a
+// signature of at most 64 columns (a line of at most 64, before a separator
+// line's rewrite shortens the line but not its signature), and quicker.
 template <ClassPattern pattern, typename Word = ColumnMask>
 constexpr int find_pattern(const LineWork& line) {
   Word starts = ~Word{0};

@@ -430,8 +430,8 @@ TEST(ApplyDashFix, BlanksTheDashInRawLineOnly) {
   }
 }
 
-// A pattern's search of all 80 columns and of the first 64 only (for lines
-// of at most 64).
+// A pattern's search of all 80 columns and of the first 64 only (for
+// signatures of at most 64 columns).
 struct PatternSearches {
   std::string_view codes;
   int (*find)(const LineWork&), (*find_in_64)(const LineWork&);
@@ -443,7 +443,7 @@ constexpr PatternSearches searches = {
 // The class columns follow the signature through every rewrite: a pattern
 // read from them is where a plain search of the signature finds it.
 TEST(FindPattern, AgreesWithASearchOfTheSignature) {
-  const std::string lines[] = {
+  std::vector<std::string> lines = {
       "2c flour",
       "1 1/2 c milk",
       "1-1/2 tsp salt",
@@ -463,6 +463,10 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
       std::string(61, 'x') + " 2c",
       std::string(62, '-') + "1c",
   };
+  // And random lines of every length.
+  test_support::RandomText random(9);
+  for (int round = 0; round < 40; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) lines.push_back(random.line(length));
   const PatternSearches patterns[] = {
       searches<"0">,          searches<"1">,          searches<"2">,
       searches<"3">,          searches<"5">,          searches<"6">,
@@ -485,7 +489,7 @@ TEST(FindPattern, AgreesWithASearchOfTheSignature) {
         const int found = pos(pattern.codes, line.signature);
         const char* after = stage == 0 ? "take_line" : "normalise_line";
         EXPECT_EQ(pattern.find(line), found) << pattern.codes << " after " << after;
-        if (line.line_length <= 64) {
+        if (testing::signature_text(line).size() <= 64) {
           EXPECT_EQ(pattern.find_in_64(line), found) << pattern.codes << " in 64 after " << after;
         }
       }
