@@ -6,6 +6,7 @@
 #include "platform/internal.h"
 #include "platform/scripted/harness.h"
 
+#include "random_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,48 @@ TEST_F(TextLines, LinesOfEveryLengthAtEveryOffset) {
   ASSERT_GT(bytes.size(), block);
   EXPECT_EQ(read_lines(bytes, Reading::eof_then_line), expected);
   EXPECT_EQ(read_lines(bytes, Reading::next_line), expected);
+}
+
+// Random files give with each walk, read either way, the lines that the
+// general way (at_eof, then read_line) gives with the portable scan: lines of
+// every length up to past the windows and a few much longer, of any bytes and
+// of recipe text, each line end of the three and a 1Ah now and then; every
+// other file crosses the buffer's end (without a 1Ah, which would end it
+// sooner) with a line end just before it, on it or just after it.
+TEST_F(TextLines, EachWalkReadsRandomFilesAsTheGeneralWay) {
+  test_support::RandomText random(10);
+  const LineWalk run_walk = line_walk();
+  for (int n = 0; n < 400; ++n) {
+    const bool across = n % 2 == 0;
+    std::string bytes;
+    const auto add_line = [&](std::size_t length) {
+      std::string line = random.line(length);
+      if (across || random.below(20) != 0) std::replace(line.begin(), line.end(), '\x1A', 'x');
+      const char* const ends[] = {"\r\n", "\n", "\r"};
+      bytes += line + ends[random.below(3)];
+    };
+    const auto add_lines = [&](std::size_t size) {
+      while (bytes.size() < size)
+        add_line(random.below(8) == 0 ? random.below(400) : random.below(130));
+    };
+    if (across) {
+      add_lines(block - 600); // room for the longest line before the one placed
+      const std::size_t length = 60 + random.below(60), end = block - 2 + random.below(3);
+      bytes += std::string(end - length - bytes.size() - 1, 'y') + "\n";
+      add_line(length);
+    }
+    add_lines(bytes.size() + random.below(2000));
+    SCOPED_TRACE(std::to_string(n) + ": " + std::to_string(bytes.size()) + " bytes");
+    use_line_walk(LineWalk::bytes);
+    const Lines lines = read_lines(bytes, Reading::eof_then_line);
+    for (const LineWalk walk : {LineWalk::bytes, LineWalk::vectors}) {
+      if (!processor_has(walk)) continue;
+      use_line_walk(walk);
+      EXPECT_EQ(read_lines(bytes, Reading::next_line), lines) << name_of(walk);
+      EXPECT_EQ(read_lines(bytes, Reading::eof_then_line), lines) << name_of(walk);
+    }
+  }
+  use_line_walk(run_walk);
 }
 
 // Both scans for line ends mark exactly the CR, LF and 1Ah bytes: every code
