@@ -634,6 +634,11 @@ namespace fast_paths {
   return words_of_text(line, words_start(patterns));
 }
 
+[[gnu::flatten]] const MeasureEntry* find_word(const MeasureTable& table,
+                                               const Str<line_width>& line, std::string_view word) {
+  return convert::find_word(table, line, word);
+}
+
 } // namespace fast_paths
 
 } // namespace convert

@@ -115,6 +115,14 @@ Words first_two_words(const LineWork& line, const LinePatterns& patterns);
 // upper_text() itself.
 Words first_two_words_of_text(const LineWork& line, const LinePatterns& patterns);
 
+// The entry of a word of the line (a view of it without blanks), as
+// find_measure finds its key (the word cut or padded with blanks to 14
+// characters): turned away by the first character and first blank of the
+// indexed names, or looked up with the key made in a register where the line
+// has 16 columns from the word's start.
+const MeasureEntry* find_word(const MeasureTable& table, const Str<line_width>& line,
+                              std::string_view word);
+
 } // namespace fast_paths
 
 } // namespace convert

@@ -268,6 +268,79 @@ TEST(FirstTwoWords, AreThoseOfTheTextsBlanks) {
     }
 }
 
+// The plain rule of the measure table: of the entries whose name is exactly
+// 14 characters, the key, the later.
+const MeasureEntry* entry_by_search(const MeasureTable& table, std::string_view key) {
+  const MeasureEntry* found = nullptr;
+  for (int i = 0; i < table.measure_count; ++i)
+    if (const MeasureEntry& entry = table.entries[i];
+        entry.name.length() == measure_name_width && entry.name == key)
+      found = &entry;
+  return found;
+}
+
+// The index, and the filter and the key made in a register for a word of a
+// line, find what a search of the entries finds: random tables of 120 to 160
+// names (past the 150 a table keeps; padded to 14, cut from longer ones, left
+// shorter, with a blank inside, some twice or with the last letter changed),
+// every word of random lines of their words and others, with random bytes
+// beyond them, and the empty word at every column.
+TEST(FindMeasure, FindsWhatASearchOfTheEntriesFinds) {
+  test_support::RandomText random(11);
+  const auto random_word = [&](std::size_t longest) {
+    std::string word(random.below(longest + 1), ' ');
+    for (char& c : word) c = "CTLB."[random.below(5)];
+    return word;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    MeasureTable table;
+    std::vector<std::string> names;
+    for (std::size_t i = 0, count = 120 + random.below(41); i < count; ++i) {
+      std::string name = random_word(random.below(3) == 0 ? 16 : 4);
+      switch (random.below(8)) {
+      case 0: name.resize(measure_name_width + random.below(3), 'C'); break;
+      case 1: break;
+      case 2: name = (name + " " + random_word(4)).substr(0, measure_name_width); [[fallthrough]];
+      default: name.resize(measure_name_width, ' ');
+      }
+      if (!names.empty() && random.below(2) == 0) { // an earlier one, or its last letter changed
+        name = names[random.below(names.size())];
+        if (!name.empty() && random.below(2) == 0) name.back() = "CT"[random.below(2)];
+      }
+      names.push_back(name);
+      add_measure(table, name, "xx");
+    }
+    for (int n = 0; n < 4; ++n) {
+      std::string text;
+      while (text.size() < 80) {
+        std::string word =
+            random.below(3) == 0 ? random_word(16) : names[random.below(names.size())];
+        if (random.below(3) == 0) word += random_word(3);
+        text += word.substr(0, word.find(' ')) + std::string(1 + random.below(2), ' ');
+      }
+      Str<line_width> line;
+      std::copy_n(random.any_bytes(line_width).data(), line_width, line.data);
+      line = text.substr(0, random.below(81));
+      std::vector<std::string_view> words;
+      for (std::size_t at = 0; at <= line_width; ++at) words.emplace_back(line.data + at, 0);
+      for (std::size_t at = 0; at < line.view().size();
+           at = line.view().find_first_not_of(' ', at)) {
+        const std::size_t end = std::min(line.view().find(' ', at), line.view().size());
+        words.push_back(line.view().substr(at, end - at));
+        at = end;
+      }
+      for (const std::string_view word : words) {
+        std::string key(word.substr(0, measure_name_width));
+        key.resize(measure_name_width, ' ');
+        const MeasureEntry* const entry = entry_by_search(table, key);
+        EXPECT_EQ(find_measure(table, key), entry) << "'" << key << "'";
+        EXPECT_EQ(fast_paths::find_word(table, line, word), entry)
+            << "'" << word << "' at " << word.data() - line.data;
+      }
+    }
+  }
+}
+
 class Ingredients : public testing::Conversions {};
 
 TEST_F(Ingredients, Row90BecomesTheMarkerOnceWhenAContinuationOverflows) {
