@@ -105,7 +105,9 @@ void mark_list_boundary(const LineWork& line, const LinePatterns& patterns, Reci
       text.empty() && number > 1 && recipe.direction(number - 1).empty() ? number - 1 : number;
 }
 
-// store_direction_line on any line.
+} // namespace
+
+// Out of line: most lines are stored without a call.
 [[gnu::noinline]] void store_any_direction_line(LineWork& line, const LinePatterns& patterns,
                                                 RecipeBuffer& recipe, std::int32_t recipe_number) {
   const std::string_view upper_text = line.upper_text(); // before the line is trimmed
@@ -125,8 +127,6 @@ void mark_list_boundary(const LineWork& line, const LinePatterns& patterns, Reci
   recipe.as_direction = false;
   if (!recipe.ingredients_closed) mark_list_boundary(line, patterns, recipe, upper_text, stored);
 }
-
-} // namespace
 
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
                           std::int32_t recipe_number) {

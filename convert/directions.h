@@ -43,6 +43,11 @@ void move_pending_lines(RecipeBuffer& recipe, std::int32_t recipe_number);
 // recipe); later surplus lines are not stored.
 void store_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
                           std::int32_t recipe_number);
+// The general way of store_direction_line, which any line may take. The
+// usual line (within the limit, after the ingredient list has closed, without
+// blanks before its text) is stored without a call; tests hold it to this.
+void store_any_direction_line(LineWork& line, const LinePatterns& patterns, RecipeBuffer& recipe,
+                              std::int32_t recipe_number);
 
 // Writes the direction lines, leaving out an empty line that is followed by
 // another empty line or by the end.

@@ -1,6 +1,8 @@
 #include "convert/directions.h"
 
 #include "convert_conversion.h"
+#include "convert_line_work.h"
+#include "random_text.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,42 @@ TEST_F(Boundary, ASurplusLongLineStillClosesTheList) {
   const Lines expected =
       joined({{"      1 c  flour"}, numbered("Note ", 1, 198), {"Stir", "***Truncating***"}});
   EXPECT_EQ(record, expected);
+}
+
+// The usual line, stored without a call, is stored as the general way
+// stores it, and so is every other line: random lines of every length, each
+// after a random number of stored lines (some empty, some pending) of a
+// recipe whose ingredient list is closed or open, within the limit.
+TEST(StoreDirectionLine, StoresAsTheGeneralWay) {
+  test_support::RandomText random(12);
+  for (int round = 0; round < 30; ++round)
+    for (std::size_t length = 0; length <= 80; ++length) {
+      RecipeBuffer before;
+      reset_recipe(before);
+      before.ingredients_closed = random.below(4) != 0;
+      before.ingredient_count = static_cast<std::int16_t>(random.below(2));
+      before.direction_count = static_cast<std::int16_t>(random.below(max_directions));
+      for (int i = 1; i <= before.direction_count; ++i)
+        before.direction(i) = random.below(3) == 0 ? "" : "Stir";
+      if (before.direction_count > 0 && random.below(2) == 0)
+        before.pending_lines[before.pending_count++] = before.direction_count;
+      LinePatterns patterns;
+      const LineWork line = testing::normalised(random.line(length), patterns);
+      RecipeBuffer usual = before, general = before;
+      LineWork usual_line = line, general_line = line;
+      store_direction_line(usual_line, patterns, usual, 0);
+      store_any_direction_line(general_line, patterns, general, 0);
+      SCOPED_TRACE("'" + line.raw_line.str() + "'");
+      testing::expect_same_line_work(usual_line, general_line);
+      ASSERT_EQ(usual.direction_count, general.direction_count);
+      for (int i = 1; i <= usual.direction_count; ++i)
+        EXPECT_EQ(usual.direction(i), general.direction(i));
+      ASSERT_EQ(usual.pending_count, general.pending_count);
+      for (int i = 0; i < usual.pending_count; ++i)
+        EXPECT_EQ(usual.pending_lines[i], general.pending_lines[i]);
+      EXPECT_EQ(usual.ingredients_closed, general.ingredients_closed);
+      EXPECT_EQ(usual.as_direction, general.as_direction);
+    }
 }
 
 } // namespace
