@@ -98,9 +98,9 @@ protected:
       GTEST_SKIP() << "this processor lacks AVX2: the vector walk is not tested";
   }
 
-  // The line, read into a LineWork that held another line, whose buffer
-  // beyond the line's end holds the given 80 bytes' rest; copy is where it is
-  // taken.
+  // The line, read into a LineWork that held another line, into a buffer
+  // that held the 80 bytes given (beyond the line's end they stay); copy is
+  // where it is taken.
   static LineWork taken(std::string_view text, std::string_view beyond, LineWalk walk,
                         Str<80>& copy) {
     LineWork line;
