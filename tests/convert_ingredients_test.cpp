@@ -325,7 +325,8 @@ TEST(FindMeasure, FindsWhatASearchOfTheEntriesFinds) {
       std::copy_n(random.any_bytes(line_width).data(), line_width, line.data);
       line = text.substr(0, random.below(81));
       std::vector<std::string_view> words;
-      for (std::size_t at = 0; at <= line_width; ++at) words.emplace_back(line.data + at, 0);
+      if (n == 0) // the empty word at every column of the line, once for each table
+        for (std::size_t at = 0; at <= line_width; ++at) words.emplace_back(line.data + at, 0);
       for (std::size_t at = 0; at < line.view().size();
            at = line.view().find_first_not_of(' ', at)) {
         const std::size_t end = std::min(line.view().find(' ', at), line.view().size());

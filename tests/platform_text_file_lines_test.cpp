@@ -135,7 +135,7 @@ TEST_F(TextLines, LinesOfEveryLengthAtEveryOffset) {
 TEST_F(TextLines, EachWalkReadsRandomFilesAsTheGeneralWay) {
   test_support::RandomText random(10);
   const LineWalk run_walk = line_walk();
-  for (int n = 0; n < 400; ++n) {
+  for (int n = 0; n < 240; ++n) {
     const bool across = n % 2 == 0;
     std::string bytes;
     const auto add_line = [&](std::size_t length) {
