@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
@@ -100,10 +99,7 @@ std::vector<Case> all_cases() {
 }
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return test_support::read_whole_file(path);
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {
@@ -158,18 +154,11 @@ std::map<std::string, std::string> run_outputs() {
   return outputs;
 }
 
-// generated.sha256 as "digest  case/FILE" lines, into case -> file -> digest.
-using Digests = std::map<std::string, std::map<std::string, std::string>>;
+using test_support::Digests;
 
+// generated.sha256: case -> file -> digest.
 Digests read_digests() {
-  Digests digests;
-  std::istringstream lines(read_file(digests_file));
-  std::string digest, path;
-  while (lines >> digest >> path) {
-    const std::size_t slash = path.find('/');
-    digests[path.substr(0, slash)][path.substr(slash + 1)] = digest;
-  }
-  return digests;
+  return test_support::read_digests(digests_file);
 }
 
 void write_digests(const Digests& digests) {

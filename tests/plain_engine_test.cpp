@@ -28,7 +28,6 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -50,23 +49,10 @@ constexpr std::string_view example_case = "example_", corpus_case = "corpus_",
 constexpr const char* output_names[] = {"OUT.MMF", "QB2COL.TXT", "ERRORS.TXT", "TEXTONLY.TXT",
                                         "TOOLONG.TXT"};
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_whole_file;
 
-// generated.sha256 as "digest  case/FILE" lines: case -> file -> digest.
 std::map<std::string, Files> read_digests() {
-  std::map<std::string, Files> digests;
-  std::istringstream lines(read_file(digests_file));
-  std::string digest, path;
-  while (lines >> digest >> path) {
-    const std::size_t slash = path.find('/');
-    digests[path.substr(0, slash)][path.substr(slash + 1)] = digest;
-  }
-  return digests;
+  return test_support::read_digests(digests_file);
 }
 
 // The folders of tests/golden ("example_NAME" for the example export NAME,
