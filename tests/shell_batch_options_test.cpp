@@ -88,8 +88,15 @@ TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
        "unknown value \"medium\" for --end-line: --end-line=long or --end-line=short"},
       {{"--charset=latin1", "IN.TXT", "OUT.MMF"},
        "unknown value \"latin1\" for --charset: --charset=cp437 or --charset=utf-8"},
-      {{"--charset", "IN.TXT", "OUT.MMF"},
-       "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      {{"--charset"}, "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      // The value left out: the next argument is taken for it.
+      {{"--c", "IN.TXT", "OUT.MMF"},
+       "unknown value \"IN.TXT\" for --charset: --charset=cp437 or --charset=utf-8"},
+      {{"-x.txt", "OUT.MMF"},
+       "unknown option -x.txt; a file name that starts with \"-\" goes after \"--\""},
+      {{"IN.TXT", "-"},
+       "\"-\" is no file here (no file is standard input or output); a file named \"-\" goes "
+       "after \"--\""},
       {{"--quiet", "IN.TXT", "OUT.MMF"}, "unknown option --quiet"},
       {{"IN.TXT", "OUT.MMF", "--charset=utf-8"},
        "options come before the file names: --charset=utf-8"},
@@ -102,6 +109,10 @@ TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
       // other characters stay.
       {{"--\x1B[2J\x7F", "IN.TXT", "OUT.MMF"}, "unknown option --\u2190[2J\u2302"},
       {{"--a\xC2\x9B\x9B", "IN.TXT", "OUT.MMF"}, "unknown option --a\u252C\u00A2\u00A2"},
+      {{"-\x1B[2J", "IN.TXT", "OUT.MMF"},
+       "unknown option -\u2190[2J; a file name that starts with \"-\" goes after \"--\""},
+      {{"--chars", "\x1B[2J", "IN.TXT", "OUT.MMF"},
+       "unknown value \"\u2190[2J\" for --charset: --charset=cp437 or --charset=utf-8"},
       {{"--end-line=café", "IN.TXT", "OUT.MMF"},
        "unknown value \"café\" for --end-line: --end-line=long or --end-line=short"},
   };
@@ -117,13 +128,22 @@ TEST_F(BatchOptions, AWrongOptionIsAUsageErrorThatNamesIt) {
   }
 }
 
-// After "--" every argument is a file name, even one that starts with "--".
+// After "--" every argument is a file name, even one that starts with a dash;
+// values as the next argument and shortened names choose as in full.
 TEST_F(BatchOptions, AfterTwoDashesNamesMayStartWithDashes) {
   const auto as_names = batch({"--end-line=short", "--", "--help", "OUT.MMF"});
   EXPECT_EQ(as_names.exit_code, 1);
   EXPECT_TRUE(as_names.standard_output.starts_with("Input file not Found ! \n"))
       << as_names.standard_output;
   EXPECT_EQ(as_names.standard_error, "");
+
+  write("MEASURE.TXT", convert::testing::crlf(convert::testing::kitchen_measures()));
+  write("-x.txt", convert::testing::crlf(convert::testing::recipe({"2 c flour"})));
+  const auto converted = batch({"--end", "short", "--chars", "utf-8", "--", "-x.txt", "OUT.MMF"});
+  EXPECT_EQ(converted.exit_code, 0) << converted.standard_output << converted.standard_error;
+  const std::vector<std::string> exported = read_lines("OUT.MMF");
+  ASSERT_FALSE(exported.empty());
+  EXPECT_EQ(exported.back(), "-----");
 }
 
 } // namespace

@@ -24,6 +24,11 @@ using Request = CommandLine::Request;
 using Arguments = std::vector<std::string>;
 namespace fs = std::filesystem;
 
+// What a lone "-" is told, in either program.
+const std::string lone_dash =
+    "\"-\" is no file here (no file is standard input or output); a file named \"-\" goes "
+    "after \"--\"";
+
 CommandLine read(Arguments arguments) {
   arguments.insert(arguments.begin(), "program");
   std::vector<const char*> argv;
@@ -47,12 +52,21 @@ TEST(CommandLine, ReadsTheOptionsBeforeTheNames) {
        EndLine::long_dashes,
        Charset::cp437,
        {}},
-      // After "--" everything is a name; a single dash starts a name.
+      // A value after "=" or as the next argument, the name shortened while
+      // it names one option; the last of an option given twice counts.
+      {{"--charset", "utf-8", "--end-line", "short", "A"},
+       EndLine::short_dashes,
+       Charset::utf8,
+       {"A"}},
+      {{"--chars=utf-8", "--e", "short", "--end=long"}, EndLine::long_dashes, Charset::utf8, {}},
+      {{"--c", "utf-8", "--"}, EndLine::long_dashes, Charset::utf8, {}},
+      // After "--" everything is a name, even "-", "--" and one that starts
+      // with a dash.
       {{"--charset=utf-8", "--", "--help", "--x"},
        EndLine::long_dashes,
        Charset::utf8,
        {"--help", "--x"}},
-      {{"-x", "-"}, EndLine::long_dashes, Charset::cp437, {"-x", "-"}},
+      {{"--", "-x.txt", "-", "--"}, EndLine::long_dashes, Charset::cp437, {"-x.txt", "-", "--"}},
   };
   for (const Case& c : cases) {
     const CommandLine line = read(c.arguments);
@@ -79,20 +93,68 @@ TEST(CommandLine, NamesWhatIsWrong) {
       {{"--charset=UTF-8"},
        "unknown value \"UTF-8\" for --charset: --charset=cp437 or "
        "--charset=utf-8"},
-      {{"--charset", "A", "B"}, "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      {{"--end-line=short", "--charset"},
+       "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      {{"--ch"}, "--charset needs a value: --charset=cp437 or --charset=utf-8"},
+      // The next argument is the value, whatever it looks like, and is
+      // matched exactly, as after "=".
+      {{"--charset", "A", "B"},
+       "unknown value \"A\" for --charset: --charset=cp437 or --charset=utf-8"},
+      {{"--end-line", "--charset=utf-8"},
+       "unknown value \"--charset=utf-8\" for --end-line: --end-line=long or --end-line=short"},
+      {{"--chars=utf8"},
+       "unknown value \"utf8\" for --charset: --charset=cp437 or --charset=utf-8"},
       {{"--help=yes"}, "--help takes no value"},
+      {{"--he=yes"}, "--help takes no value"},
+      {{"--helpful"}, "unknown option --helpful"},
+      {{"--=utf-8"}, "unknown option --=utf-8"},
+      // A single dash starts no option, and a name that starts with one goes
+      // after "--"; a lone "-" is no standard input or output.
+      {{"-x.txt", "OUT.MMF"},
+       "unknown option -x.txt; a file name that starts with \"-\" goes after \"--\""},
+      {{"--charset=utf-8", "-h"},
+       "unknown option -h; a file name that starts with \"-\" goes after \"--\""},
+      {{"A", "-x"}, "unknown option -x; a file name that starts with \"-\" goes after \"--\""},
+      {{"-", "OUT.MMF"}, lone_dash},
+      {{"IN.TXT", "-"}, lone_dash},
       {{"A", "--end-line=short"}, "options come before the file names: --end-line=short"},
       {{"--charset=utf-8", "A", "B", "--x"}, "options come before the file names: --x"},
       {{"--help", "A"}, "--help stands alone"},
       {{"--charset=utf-8", "--version"}, "--version stands alone"},
+      {{"--vers", "--"}, "--version stands alone"},
   };
   for (const Case& c : cases) EXPECT_EQ(read(c.arguments).error, c.error) << c.arguments.front();
 }
 
 TEST(CommandLine, HelpAndVersionAlone) {
-  EXPECT_EQ(read({"--help"}).request, Request::help);
-  EXPECT_EQ(read({"--version"}).request, Request::version);
-  EXPECT_EQ(read({"--help"}).error, "");
+  struct Case {
+    const char* argument;
+    Request request;
+  } cases[] = {
+      {"--help", Request::help},    {"--h", Request::help},    {"--version", Request::version},
+      {"--vers", Request::version}, {"--v", Request::version},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read({c.argument}).request, c.request) << c.argument;
+    EXPECT_EQ(read({c.argument}).error, "") << c.argument;
+  }
+}
+
+// No two options of the table start alike; on a table of names that do, an
+// abbreviation of several is named with them, and what starts none is
+// unknown.
+TEST(CommandLine, AnAbbreviationOfSeveralOptionsNamesThem) {
+  constexpr std::string_view names[] = {"strict", "charset", "start"};
+  struct Case {
+    const char* argument;
+    std::string error;
+  } cases[] = {
+      {"--st", "ambiguous option --st: --strict or --start"},
+      {"--s=utf-8", "ambiguous option --s: --strict or --start"},
+      {"--stricter", "unknown option --stricter"},
+      {"--=x", "unknown option --=x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shell::unknown_option(c.argument, names), c.error);
 }
 
 // Every option line of the help fits an 80-column terminal.
@@ -104,7 +166,8 @@ TEST(CommandLine, OptionHelpSaysWhatEachChoiceIsFor) {
   }
   for (const char* said :
        {"--end-line=long", "--end-line=short", "for AnyMeal and other", "--charset=cp437",
-        "--charset=utf-8", "for managers that read UTF-8", "--help", "--version"})
+        "--charset=utf-8", "for managers that read UTF-8", "--help", "--version",
+        "next argument (--charset utf-8)", "(--chars=utf-8, --end=short)"})
     EXPECT_NE(help.find(said), std::string::npos) << said;
 }
 
@@ -168,6 +231,9 @@ TEST_F(LarderCommandLine, AWrongCommandLineIsAUsageError) {
        "unknown value \"dots\" for --end-line: --end-line=long or "
        "--end-line=short"},
       {{"--mouse"}, "unknown option --mouse"},
+      {{"--end", "dots"},
+       "unknown value \"dots\" for --end-line: --end-line=long or --end-line=short"},
+      {{"-"}, lone_dash},
       {{"--charset=utf-8", "SOUPS.TXT"},
        "larder takes no file names; choose the input in its file picker, or use larder-batch"},
   };

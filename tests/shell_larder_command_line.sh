@@ -30,6 +30,13 @@ env -u TERM "$larder" --end-line=dots </dev/null >out.txt 2>err.txt || rc=$?
 [ "$rc" = 2 ] || fail "a wrong option: exit status $rc"
 grep -qF -- 'larder: unknown value "dots" for --end-line' err.txt || fail "no error: $(cat err.txt)"
 [ ! -s out.txt ] || fail "a wrong option wrote to standard output"
+# Shortened names, a value as the next argument, and a bad value's bytes
+# shown as glyphs rather than sent to the terminal.
+rc=0
+env -u TERM "$larder" --e short --chars $'\e[2J' </dev/null >out.txt 2>err.txt || rc=$?
+[ "$rc" = 2 ] || fail "a wrong value as the next argument: exit status $rc"
+grep -qF -- 'larder: unknown value "←[2J" for --charset' err.txt || fail "no error: $(cat err.txt)"
+LC_ALL=C grep -q $'\e' err.txt && fail "a usage error wrote an escape byte"
 rc=0
 env -u TERM LARDER_LINE_WALK=bytes "$larder" --version </dev/null >version.txt || rc=$?
 [ "$rc" = 0 ] && grep -qx 'line walk: bytes' version.txt || fail "LARDER_LINE_WALK=bytes: $(cat version.txt)"

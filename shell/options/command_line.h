@@ -1,7 +1,12 @@
-// The command lines of larder and larder-batch: the options come first, in
-// the form --name=value, then the file names; an option after a name is an
-// error. "--" ends the options, so that a file name may start with "--".
-// --help and --version stand alone.
+// The command lines of larder and larder-batch, read the GNU way by the C
+// library's getopt_long: the options come first, then the file names. A
+// value follows its option after "=" or as the next argument, and an option's
+// name may be shortened while it names one option only (--chars utf-8).
+// "--" ends the options, so that a file name may start with "-"; before it,
+// an argument that starts with "-" is an option, and so an error when it
+// names none (a lone "-" too: the files are never standard input or output),
+// also after a name. --help and --version stand alone; of an option given
+// twice, the last counts.
 //
 // The output options: --end-line=long|short and --charset=cp437|utf-8 (see
 // convert/output_options.h). Help, version and usage errors are written
@@ -26,6 +31,12 @@ struct CommandLine {
 };
 
 CommandLine read_command_line(int argc, const char* const* argv);
+
+// What is wrong with an option argument ("--name" or "--name=value") whose
+// name is no option of names (given without their dashes), nor the start of
+// exactly one: "unknown option ARGUMENT", or, when it starts several,
+// "ambiguous option --NAME: --ONE or --OTHER".
+std::string unknown_option(std::string_view argument, std::span<const std::string_view> names);
 
 // The help lines that describe the options, the same in both programs.
 std::span<const std::string_view> option_help();
