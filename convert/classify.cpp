@@ -83,7 +83,11 @@ constexpr DashPattern dash_patterns[] = {
 
 // The first column at which the signature holds the codes, 0 for none; read
 // from the class columns as Word.
-template <typename Word> std::int16_t find_codes(const LineWork& line, std::string_view codes) {
+// Inline, so that the codes of a row of the table are constants where the
+// table's loops are unrolled.
+template <typename Word>
+[[gnu::always_inline]] inline std::int16_t find_codes(const LineWork& line,
+                                                      std::string_view codes) {
   Word starts = ~Word{0};
   for (std::size_t i = 0; i < codes.size() && starts != 0; ++i)
     starts &= static_cast<Word>(line.columns_of(codes[i])) >> i;
@@ -132,6 +136,7 @@ template <typename Word> void record_positions(const LineWork& line, LinePattern
 }
 
 void split_ranges(LineWork& line, LinePatterns& patterns) {
+#pragma GCC unroll 10
   for (const DashPattern& row : dash_patterns) {
     if (!row.range) continue;
     std::int16_t& p = patterns.*row.position;
@@ -149,6 +154,7 @@ void split_ranges(LineWork& line, LinePatterns& patterns) {
 // rewrite. Out of line, as most lines have no such pair.
 template <typename Word>
 [[gnu::noinline]] void take_ranges(LineWork& line, LinePatterns& patterns) {
+#pragma GCC unroll 10
   for (const DashPattern& pattern : dash_patterns)
     patterns.*pattern.position = find_codes<Word>(line, pattern.codes);
   split_ranges(line, patterns);
