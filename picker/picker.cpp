@@ -136,6 +136,8 @@ void picker_defaults() {
       .dir_change_enabled = true,
       .pick_directories = false,
       .typed_entry_enabled = true,
+      .help_key = "",
+      .help_key_action = "",
   };
 }
 

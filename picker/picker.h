@@ -48,6 +48,10 @@ struct PickerSettings {
   bool dir_change_enabled;  // directories listed, Alt-C, Alt-B
   bool pick_directories;    // Enter on a directory returns it
   bool typed_entry_enabled; // a printable key opens the name prompt
+  // A key of the program's own and what it does, for a line of the help
+  // window ("Ctrl-C", "leave larder"); none when the key is empty.
+  Str<6> help_key;
+  Str<40> help_key_action;
 };
 
 // The labels shown in front of the panel's and the help screen's texts. They

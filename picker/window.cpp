@@ -312,6 +312,11 @@ void show_help() {
                           "SORTING DISABLED");
   }
   if (settings.zoom_enabled) help_row(x, y + 9, key_labels.zoom, "toggle long/short box size");
+  if (!settings.help_key.empty()) {
+    // After a key of up to six characters, in the column of the other texts.
+    title_text(x + 4, y + 10, settings.help_key);
+    frame_text(x + 12, y + 10, settings.help_key_action);
+  }
   if (settings.dir_change_enabled) {
     help_row(x, y + 11, key_labels.change_directory, "change to new drive/directory");
     help_row(x, y + 12, key_labels.parent, "backup to parent directory");

@@ -78,6 +78,15 @@ protected:
   // Starts larder-batch with the arguments; the last process started is the
   // one the other helpers mean.
   void start(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+    const bool drops_root = launch.unprivileged && ::geteuid() == 0;
+    // The build may be in a directory only its owner can enter, so the
+    // unprivileged user runs a copy in the test's directory.
+    const fs::path program = drops_root ? directory_ / ".larder-batch" : fs::path(LARDER_BATCH);
+    if (drops_root) {
+      fs::copy_file(LARDER_BATCH, program, fs::copy_options::overwrite_existing);
+      fs::permissions(program,
+                      fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
     int pipe_ends[2] = {-1, -1};
     if (launch.console_to_pipe) {
       ASSERT_EQ(::pipe(pipe_ends), 0);
@@ -96,9 +105,7 @@ protected:
       // The test runner's own dispositions are not the shell's defaults.
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
-      if (launch.unprivileged && ::geteuid() == 0 &&
-          (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-        ::_exit(126);
+      if (drops_root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(126);
       if (launch.file_size_limit) {
         const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
@@ -107,7 +114,7 @@ protected:
       for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
-      ::execv(LARDER_BATCH, argv.data());
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     running_.push_back(pid_);

@@ -406,6 +406,18 @@ TEST_F(WindowTest, HelpScreenOverTheBoxAndBackAfterAKey) {
   EXPECT_EQ(result.status, pick_cancelled);
 }
 
+TEST_F(WindowTest, HelpListsTheProgramsOwnKeyInTheOtherKeysColumns) {
+  const Pick result = pick(Script().ext(scripted::scan_f1).esc().esc(), [] {
+    settings.help_key = "Ctrl-C";
+    settings.help_key_action = "leave the program";
+  });
+  ASSERT_EQ(result.run.snapshots.size(), 3u);
+  const scripted::Screen& help = result.run.snapshots[1];
+  EXPECT_EQ(help.text(15, 13, 55), "\xB3   Ctrl-C  leave the program                         \xB3");
+  EXPECT_EQ(help.attribute(15, 17), 0x1E);
+  EXPECT_EQ(help.attribute(15, 25), 0x17);
+}
+
 TEST_F(WindowTest, HelpMovesOntoTheScreenAndListsOnlyEnabledKeys) {
   const Script script = Script().ext(scripted::scan_alt_z).ext(scripted::scan_f1).esc().esc();
   const Pick result = pick(script, [] {

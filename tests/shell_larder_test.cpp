@@ -190,6 +190,26 @@ TEST_F(Larder, StartScreenIsFramedWithHintsAndThePicker) {
   EXPECT_EQ(without_trailing_blanks(start.text(5, 26, 28)), " ..            MEASURE.TXT");
 }
 
+TEST_F(Larder, HelpWindowSaysHowToLeave) {
+  write("MEASURE.TXT", measure_table);
+  const auto result = run(Script().ext(scripted::scan_f1).esc().esc());
+  ASSERT_GE(result.snapshots.size(), 2u);
+  const scripted::Screen& help = result.snapshots[1];
+  // Between the zoom key and the directory keys, inside the usual frame.
+  const std::vector<std::string> rows = {
+      "\xB3   Alt-Z   toggle long/short box size                \xB3",
+      "\xB3   Ctrl-C  leave larder                              \xB3",
+      "\xB3   Alt-C   change to new drive/directory             \xB3",
+      "\xB3   Alt-B   backup to parent directory                \xB3",
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(help.text(13 + static_cast<int>(i), 25, 55), rows[i]) << help.dump();
+  EXPECT_EQ(help.character(17, 25), 0xC0);
+  EXPECT_EQ(help.character(17, 79), 0xD9);
+  EXPECT_EQ(help.attribute(14, 29), help.attribute(15, 29)); // the keys' colour
+  EXPECT_EQ(help.attribute(14, 37), help.attribute(15, 37)); // the texts' colour
+}
+
 TEST_F(Larder, EscInThePickerBringsItBackAndOnlyANameGoesOn) {
   write("MEASURE.TXT", measure_table);
   write("ALL.TXT", exported_recipe);

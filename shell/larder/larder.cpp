@@ -65,6 +65,8 @@ void configure_picker() {
   picker::settings.list_rows = 10;
   picker::settings.top_row = 4;
   picker::settings.show_info_panel = false;
+  picker::settings.help_key = "Ctrl-C";
+  picker::settings.help_key_action = "leave larder";
 }
 
 [[noreturn]] void end_without_picker(std::int16_t status) {
