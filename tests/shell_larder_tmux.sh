@@ -236,12 +236,25 @@ screen_has "shell screen before larder" || fail "the shell's screen did not come
 [ "$(ls "$work/small")" = "$(ls "$examples")" ] || fail "files written at the notice: $(ls "$work/small")"
 
 # Started at 80 x 23, larder starts once the terminal is made 80 x 24, and
-# the run is the same.
+# the run is the same. Keys typed at the notice, at the start and when the
+# terminal is made too small again, are dropped: the picker is as it was,
+# with no name box, and the name typed next is the one converted.
 launch grown "$TERM_OF_TESTS" 23
 wait_for "Please enlarge it to 80 x 24."
+tm send-keys -t larder x y Enter
 tm resize-window -t larder -x 80 -y 24
 wait_for "Select Qbook file by pressing Enter or by inputting the file name."
 wait_for "MEASURE.TXT"
+picker=$(tm capture-pane -e -p -t larder)
+tm resize-window -t larder -x 80 -y 23
+wait_for "The terminal is too small: 80 x 23."
+tm send-keys -t larder x y Enter
+tm resize-window -t larder -x 80 -y 24
+for ((tries = 100; tries > 0; tries--)); do
+  [ "$(tm capture-pane -e -p -t larder)" = "$picker" ] && break
+  sleep 0.1
+done
+[ "$tries" -gt 0 ] || fail "the picker did not come back as it was"
 tm send-keys -t larder -l "SUPPERS.TXT"
 tm send-keys -t larder Enter
 finish grown SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TXT"

@@ -364,14 +364,15 @@ check_small() {
   wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
   screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
   screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
-  # A key typed meanwhile waits until the screen can be seen; the mouse is
-  # not followed.
+  # A key typed meanwhile is dropped, and the mouse is not followed: the
+  # first key read is the one typed once the screen shows.
   tm send-keys -t probe F2
   tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;20;5M'
   sleep 0.2
   tm resize-window -t probe -x 80 -y 25
   started
-  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3C' ]" || fail "the key typed meanwhile was lost: $(line 18)"
+  tm send-keys -t probe F5
+  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3F' ]" || fail "the key typed at the notice was kept: $(line 18)"
   sleep 0.3
   [ "$(line 19)" = "Mouse 1: column 40 row 12 buttons 0 presses 0 0" ] ||
     fail "the mouse moved while the screen could not be seen: $(line 19)"
@@ -414,8 +415,12 @@ check_rows24() {
   wait_until "screen | grep -qF 'The terminal is too small: 80 x 23.'" || fail "no notice at 80 x 23"
   screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
   screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
+  # Keys typed at the notice are dropped.
+  tm send-keys -t probe F2 x Enter
   tm resize-window -t probe -x 90 -y 30
   wait_until "[ \"\$(line 23)\" = 'Probe pid $pid. Ctrl-X ends.' ]" || fail "no repaint at 90 x 30"
+  tm send-keys -t probe F5
+  wait_until "[ \"\$(line 18)\" = 'Key 1: 00 3F' ]" || fail "keys typed at the notice were kept: $(line 18)"
   [ -z "$(screen | sed -n '24,30p' | tr -d ' ')" ] || fail "the screen reaches beyond 24 rows"
   tm send-keys -t probe C-c
   expect_restored 130

@@ -137,9 +137,9 @@ void handle_signals() {
 }
 
 // Decodes the next key or sequence the terminal holds into pending events
-// (only the keys when without_mouse), waiting for the rest of a sequence
-// that has begun; false when it held nothing.
-bool take_terminal_input(bool without_mouse) {
+// (none when dropped), waiting for the rest of a sequence that has begun;
+// false when it held nothing.
+bool take_terminal_input(bool dropped) {
   using terminal::keys::Token;
   std::vector<Token>& tokens = h.unfinished;
   if (tokens.empty()) {
@@ -152,8 +152,7 @@ bool take_terminal_input(bool without_mouse) {
     const std::size_t used =
         terminal::keys::decode(tokens, more_may_come, terminal::display::key_name,
                                terminal::display::size(), h.mouse, events);
-    for (const InputEvent& e : events)
-      if (!without_mouse || e.kind == InputEvent::Kind::key) h.pending.push_back(e);
+    if (!dropped) h.pending.insert(h.pending.end(), events.begin(), events.end());
     tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(used));
     if (used > 0 || tokens.empty()) return true;
     const Token rest = terminal::display::read_token(terminal::keys::rest_timeout_ms(tokens));
@@ -162,6 +161,12 @@ bool take_terminal_input(bool without_mouse) {
     else
       tokens.push_back(rest);
   }
+}
+
+// Drops what the terminal holds: it was typed at a screen not shown.
+// Ctrl-C is a signal, and still leaves.
+void drop_terminal_input() {
+  while (h.tty_ready) h.tty_ready = take_terminal_input(true);
 }
 
 // Waits for the terminal (when with_terminal) or a signal, at most
@@ -204,17 +209,19 @@ std::string no_terminal_message() {
 
 // The rows of the screen, once the terminal is large enough for one: in a
 // smaller terminal the notice shows until the terminal reaches 80 x 24
-// (keys typed meanwhile wait, the mouse is not followed, Ctrl-C leaves).
+// (keys typed meanwhile are dropped, Ctrl-C leaves).
 int rows_once_a_screen_fits() {
   namespace display = terminal::display;
   if (const int rows = display::fitting_rows(); rows > 0) return rows;
   prepare();
   if (!display::start()) return 25; // the first wait for a key says why
   for (;;) {
+    // Before a resize is taken in: what was typed before the one that ends
+    // the notice goes too.
+    drop_terminal_input();
     handle_signals();
     if (const int rows = display::fitting_rows(); rows > 0) return rows;
     display::show_notice(display::fewest_rows);
-    while (h.tty_ready) h.tty_ready = take_terminal_input(true);
     wait_for_host(-1, true);
   }
 }
@@ -245,11 +252,12 @@ bool wait_input(int timeout_ms, InputEvent& event) {
   const std::uint64_t deadline = now_ms() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
   bool looked = false;
   for (;;) {
+    // While the screen cannot be shown, what is typed is dropped, also when
+    // a resize that shows the screen again has come with it.
+    if (terminal::display::too_small()) drop_terminal_input();
     handle_signals();
-    // While the screen cannot be shown, the keys typed wait until it can,
-    // and the mouse is not followed.
     const bool hidden = terminal::display::too_small();
-    while (h.tty_ready && (hidden || h.pending.empty())) h.tty_ready = take_terminal_input(hidden);
+    while (!hidden && h.tty_ready && h.pending.empty()) h.tty_ready = take_terminal_input(false);
     if (!hidden && !h.pending.empty()) {
       event = h.pending.front();
       h.pending.pop_front();
