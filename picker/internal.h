@@ -34,6 +34,7 @@ struct PickerState {
   Str<80> dir_path;  // directory being listed, always ending in '\'
   Str<80> mask;      // file mask of the file pass
   Str<80> result;
+  Str<80> list_failure; // why dir_path cannot be listed, in the host's words; empty when it can
   bool long_shown = false;
   bool zoomed = false;
   SortMode sort_mode = sort_dos;
@@ -63,7 +64,7 @@ extern PickerState state;
 // Listing.
 // Reads the listing of state.dir_path: the plain directories (when the
 // settings list them), then the files of state.mask, each part in search
-// order. The directory is read once for both.
+// order. The directory is read once for both. Sets state.list_failure.
 void read_directory();
 void discard_listing();
 // Adds one search result of a pass with these search attributes to the list,

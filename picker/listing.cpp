@@ -185,6 +185,9 @@ void read_directory() {
     }
     add_pass(pass, *records);
   }
+  // A search that finds nothing may have met a directory it cannot list.
+  const bool found_none = records && records->empty();
+  state.list_failure = found_none ? platform::listing_failure(state.dir_path.view()) : "";
 }
 
 void discard_listing() {

@@ -10,10 +10,11 @@ namespace {
 
 constexpr int field_width = 53;
 
-// Edits text in a double-framed box with a title at the top of the list box,
-// over a copy of the screen that is put back afterwards. False when the heap
-// cannot hold the copy: then nothing is shown and text is unchanged.
-bool edit_in_box(std::string_view title, Str<255>& text) {
+// Edits text in a double-framed box with a title at the top of the list box
+// (and a footer at its bottom, when there is one), over a copy of the screen
+// that is put back afterwards. False when the heap cannot hold the copy: then
+// nothing is shown and text is unchanged.
+bool edit_in_box(std::string_view title, Str<255>& text, std::string_view footer = {}) {
   const platform::HeapMark mark = platform::heap_mark();
   std::uint16_t* saved = copy_screen();
   if (saved == nullptr) return false;
@@ -21,6 +22,8 @@ bool edit_in_box(std::string_view title, Str<255>& text) {
   const int top = state.box_top;
   screen::draw_filled_box(x, top, x + 54, top + 2, settings.frame_fg, settings.frame_bg, 2);
   screen::write_between(x, x + 55, top, settings.title_fg, settings.frame_bg, title);
+  if (!footer.empty())
+    screen::write_between(x, x + 55, top + 2, settings.title_fg, settings.frame_bg, footer);
   screen::read_line(x + 1, top + 1, field_width, text);
   show_copy(saved);
   platform::heap_release(mark);
@@ -29,6 +32,16 @@ bool edit_in_box(std::string_view title, Str<255>& text) {
 
 bool has_wildcard(std::string_view text) {
   return text.find_first_of("*?") != std::string_view::npos;
+}
+
+// The title of the name box over a directory that cannot be listed, with
+// the reason cut to fit inside the frame.
+Str<80> unlisted_title() {
+  Str<80> text = "  Directory cannot be listed: ";
+  text += state.list_failure;
+  Str<80> title = copy(text, 1, field_width - 2);
+  title += "  ";
+  return title;
 }
 
 enum class Typed { nothing, listed, named };
@@ -76,9 +89,13 @@ void ask_directory() {
 Str<80> ask_file_name(char first_key) {
   Str<255> text;
   if (first_key != 0) text = std::string_view(&first_key, 1);
-  const std::string_view title =
-      first_key != 0 ? "  Enter filename (or Esc)  " : "  No files  - enter filename  ";
-  if (!edit_in_box(title, text)) return {};
+  Str<80> title = first_key != 0 ? "  Enter filename (or Esc)  " : "  No files  - enter filename  ";
+  std::string_view footer;
+  if (first_key == 0 && !state.list_failure.empty()) {
+    title = unlisted_title();
+    footer = "  enter filename  ";
+  }
+  if (!edit_in_box(title, text, footer)) return {};
   if (screen::last_edit_key() == screen::key_esc) return {};
   return text;
 }

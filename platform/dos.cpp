@@ -69,20 +69,39 @@ bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+// The accented letters of code page 437 that have a capital in it, and their
+// capitals.
+constexpr std::string_view accented_lower = "\x87\x81\x82\x84\x86\x91\x94\xA4";
+constexpr std::string_view accented_upper = "\x80\x9A\x90\x8E\x8F\x92\x99\xA5";
+
+// An accented letter of code page 437 in the other case, from one of the
+// lists above to the other; any other character as it is.
+char other_accented_case(char c, std::string_view from, std::string_view to) {
+  const auto at = from.find(c);
+  return at == std::string_view::npos ? c : to[at];
+}
+
 // Upper case as DOS has it for code page 437: ASCII letters and the accented
 // letters whose capitals the code page holds.
 char dos_upper(char c) {
-  static constexpr std::string_view lower = "\x87\x81\x82\x84\x86\x91\x94\xA4";
-  static constexpr std::string_view upper = "\x80\x9A\x90\x8E\x8F\x92\x99\xA5";
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  if (static_cast<unsigned char>(c) < 0x80) return c;
-  if (const auto at = lower.find(c); at != std::string_view::npos) return upper[at];
-  return c;
+  return other_accented_case(c, accented_lower, accented_upper);
+}
+
+char dos_lower(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return other_accented_case(c, accented_upper, accented_lower);
 }
 
 std::string dos_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = dos_upper(c);
+  return out;
+}
+
+std::string dos_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = dos_lower(c);
   return out;
 }
 
@@ -343,6 +362,40 @@ const Entry* find_entry(const std::vector<Entry>& entries, std::string_view dos_
   return any_case;
 }
 
+// A directory that cannot be listed has no 8.3 names to match, so a DOS
+// name there stands for the host name as typed, else in upper case, else in
+// lower case, whichever is there first. Fills in the host name and whether
+// it is a directory. Returns 0, 2 when none is there, or 3 when the
+// directory cannot be searched either or the name has a NUL, which no host
+// name has (a separator never reaches here).
+int unlisted_entry(const std::string& dir, std::string_view dos_name, std::string& host_name,
+                   bool& directory) {
+  if (dos_name.find('\0') != std::string_view::npos) return dos_path_not_found;
+  for (const std::string& name :
+       {host_text(dos_name), host_text(dos_upper(dos_name)), host_text(dos_lower(dos_name))}) {
+    struct stat st {};
+    if (::stat(join(dir, name).c_str(), &st) == 0) {
+      host_name = name;
+      directory = S_ISDIR(st.st_mode);
+      return dos_ok;
+    }
+    if (errno != ENOENT) return dos_path_not_found;
+  }
+  return dos_file_not_found;
+}
+
+// The host name of the entry a DOS name stands for in a host directory, and
+// whether it is a directory. Returns 0, 2 when it is not there, or 3.
+int look_up(const std::string& dir, std::string_view dos_name, std::vector<Entry>& entries,
+            std::string& host_name, bool& directory) {
+  if (!list_directory(dir, entries)) return unlisted_entry(dir, dos_name, host_name, directory);
+  const Entry* entry = find_entry(entries, dos_name);
+  if (!entry) return dos_file_not_found;
+  host_name = entry->host_name;
+  directory = entry->attr & attr_directory;
+  return dos_ok;
+}
+
 bool working_directory(std::string& dir) {
   std::array<char, PATH_MAX> buffer{};
   if (!::getcwd(buffer.data(), buffer.size())) return false;
@@ -507,16 +560,19 @@ int resolve(std::string_view dos_path, bool for_create, Resolved& resolved) {
       if (dir != drive.root) dir = parent_of(dir);
       continue;
     }
-    if (has_wildcard(part) || !list_directory(dir, entries)) return dos_path_not_found;
-    const Entry* entry = find_entry(entries, part);
-    if (!entry) {
+    if (has_wildcard(part)) return dos_path_not_found;
+    std::string host_name;
+    bool directory = false;
+    const int found = look_up(dir, part, entries, host_name, directory);
+    if (found == dos_path_not_found) return found;
+    if (found != dos_ok) {
       if (!last) return dos_path_not_found;
       if (!for_create) return dos_file_not_found;
       dir = join(dir, host_text(part));
       break;
     }
-    if (!last && !(entry->attr & attr_directory)) return dos_path_not_found;
-    dir = join(dir, entry->host_name);
+    if (!last && !directory) return dos_path_not_found;
+    dir = join(dir, host_name);
   }
   resolved.drive_root = dir == drive.root;
   resolved.host = std::move(dir);
@@ -574,6 +630,13 @@ std::string current_dir_failure() {
   std::string host;
   if (working_directory(host)) return "";
   return std::strerror(errno);
+}
+
+std::string listing_failure(std::string_view dos_dir) {
+  Resolved resolved;
+  if (resolve(dos_dir.empty() ? "." : dos_dir, false, resolved) != dos_ok) return "";
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(resolved.host.c_str()), ::closedir);
+  return stream || errno == ENOTDIR ? "" : std::strerror(errno);
 }
 
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path) {

@@ -81,8 +81,14 @@ bool substitute_deep_current_dir();
 // it can.
 std::string current_dir_failure();
 
+// Why the directory at a DOS path (with or without a final separator) cannot
+// be listed, in the host's words, or "" when it can or is not there.
+std::string listing_failure(std::string_view dos_dir);
+
 // Maps a DOS path onto a host path. Each existing component is found by its
-// 8.3 name or host name regardless of case; when for_create is set, a last
+// 8.3 name or host name regardless of case; in a directory that cannot be
+// listed (but can be searched), by its host name as typed, in upper case or
+// in lower case, the first that is there. When for_create is set, a last
 // component that matches nothing is kept as typed. Returns 0 or a DOS error
 // (2 file not found, 3 path not found).
 int resolve_path(std::string_view dos_path, bool for_create, std::string& host_path);
