@@ -95,6 +95,9 @@ Str<80> format_entry(const FileEntry& entry);
 Str<4> attribute_letters(std::uint8_t attr);
 void draw_entry(int position);
 void draw_bar(int position);
+// The position of the shown entry at the screen cell (1-based column and
+// row), or 0 when the cell holds none.
+int entry_under(int column, int row);
 void show_help();
 // A copy of the whole screen in a new heap block; null, with nothing
 // allocated, when the free heap cannot hold it.
@@ -107,9 +110,11 @@ void fit_last_shown();
 void anchor_last_page();
 void draw_page();
 void go_home();
-// A movement key (cursor keys, paging keys, mouse movements); other codes are
+// A movement key (cursor keys, paging keys, the wheel, codes 130 and 131); other codes are
 // ignored.
 void move_key(std::uint8_t code);
+// The bar on this entry of the page.
+void move_bar(int position);
 void toggle_format();
 void toggle_zoom();
 
@@ -129,6 +134,10 @@ enum : int { prompt_done = 0, prompt_again = 1, prompt_empty = 99 };
 bool dispatch_key(std::uint8_t code, std::int16_t& status);
 // Enter on the bar's entry; true when a name was chosen.
 bool choose();
+// A left click: on the bar's entry it chooses, as Enter does; on another
+// entry it moves the bar there; anywhere else it does nothing. True when a
+// name was chosen.
+bool left_click();
 // True when a path or name of this length fits the returned name; otherwise
 // the error tone sounds and nothing is taken.
 bool name_fits(int length);

@@ -38,12 +38,6 @@ void set_first(int position) {
   state.first_shown = static_cast<std::int16_t>(position);
 }
 
-void move_bar(int position) {
-  draw_entry(state.current);
-  set_current(position);
-  draw_bar(state.current);
-}
-
 void scroll_down_row() {
   set_first(state.first_shown + state.columns);
   fit_last_shown();
@@ -221,6 +215,12 @@ void move_key(std::uint8_t code) {
   case screen::key_pgup: key_page_up(); break;
   case screen::key_pgdn: key_page_down(); break;
   }
+}
+
+void move_bar(int position) {
+  draw_entry(state.current);
+  set_current(position);
+  draw_bar(state.current);
 }
 
 void toggle_format() {

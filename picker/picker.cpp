@@ -148,7 +148,6 @@ void picker_init() {
   out_of_memory = false;
   state = PickerState{};
   picker_defaults();
-  screen::set_mouse_h_threshold(3);
 }
 
 Str<80> pick_file(std::string_view mask, std::int16_t& status) {
@@ -199,8 +198,8 @@ Str<80> pick_file(std::string_view mask, std::int16_t& status) {
 
 bool dispatch_key(std::uint8_t code, std::int16_t& status) {
   switch (code) {
-  case screen::key_enter:
-  case screen::key_left_click: return choose();
+  case screen::key_enter: return choose();
+  case screen::key_left_click: return left_click();
   case screen::key_esc:
   case screen::key_right_click:
     status = pick_cancelled;
@@ -250,6 +249,15 @@ bool dispatch_key(std::uint8_t code, std::int16_t& status) {
     }
     return false;
   }
+}
+
+bool left_click() {
+  std::int16_t column = 0, row = 0;
+  screen::mouse_click(column, row);
+  const int position = entry_under(column + 1, row + 1);
+  if (position == state.current) return choose();
+  if (position != 0) move_bar(position);
+  return false;
 }
 
 bool choose() {

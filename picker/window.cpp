@@ -272,6 +272,15 @@ void draw_bar(int position) {
   if (on_page(position)) draw_line(position, *entry_at(position), true);
 }
 
+int entry_under(int column, int row) {
+  const int line = row - state.divider_row - 1;
+  const int offset = column - state.box_left - 1;
+  if (line < 0 || line >= state.page_rows || offset < 0 || column >= state.box_right) return 0;
+  const int position =
+      state.first_shown + line * state.columns + (state.columns == 1 ? 0 : offset / entry_width);
+  return position <= state.last_shown ? position : 0;
+}
+
 void draw_page() {
   if (state.columns > 1 && state.last_shown == state.count) {
     screen::clear_area(state.box_left + 1, state.box_bottom - 1, state.box_right - 1,

@@ -34,8 +34,11 @@ struct InputEvent {
   Kind kind = Kind::key;
   std::uint8_t character = 0; // key: ASCII code, 0 for an extended key
   std::uint8_t scan = 0;      // key: scan code (the extended code when character is 0)
-  int dx = 0, dy = 0;         // mouse: relative movement in cells
-  std::uint8_t buttons = 0;   // mouse: buttons held after the event (bit 0 left, bit 1 right)
+  // mouse: the cell of the pointer (0-based); negative: where it was. A
+  // terminal reports the mouse at the cells its buttons act on.
+  int column = -1, row = -1;
+  std::uint8_t buttons = 0; // mouse: buttons held after the event (bit 0 left, bit 1 right)
+  int wheel = 0;            // mouse: wheel notches turned, negative away from the user (up)
 };
 
 // Waits up to timeout_ms (negative: without limit) for the next input event.

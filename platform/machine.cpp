@@ -31,6 +31,7 @@ struct Mouse {
   std::uint8_t buttons = 0;
   std::array<std::uint16_t, mouse_buttons> presses{};
   std::array<int, mouse_buttons> press_x{}, press_y{};
+  int wheel = 0; // notches turned since the last position query, negative up
 };
 
 struct Machine {
@@ -74,10 +75,14 @@ void reset_mouse() {
   m.mouse.y = screen_height_pixels() / 2;
 }
 
-void move_mouse(int dx, int dy, std::uint8_t buttons) {
+void move_mouse(const host::InputEvent& event) {
   Mouse& mouse = m.mouse;
-  mouse.x = std::clamp(mouse.x + dx * pixels_per_cell, 0, screen_width_pixels - 1);
-  mouse.y = std::clamp(mouse.y + dy * pixels_per_cell, 0, screen_height_pixels() - 1);
+  if (event.column >= 0)
+    mouse.x = std::clamp(event.column * pixels_per_cell, 0, screen_width_pixels - 1);
+  if (event.row >= 0)
+    mouse.y = std::clamp(event.row * pixels_per_cell, 0, screen_height_pixels() - 1);
+  mouse.wheel = std::clamp(mouse.wheel + event.wheel, -128, 127);
+  const std::uint8_t buttons = event.buttons;
   for (int b = 0; b < mouse_buttons; ++b) {
     const std::uint8_t bit = static_cast<std::uint8_t>(1 << b);
     if ((buttons & bit) && !(mouse.buttons & bit)) {
@@ -93,7 +98,7 @@ void take_input(const host::InputEvent& event) {
   if (event.kind == host::InputEvent::Kind::key)
     m.keys.emplace_back(event.character, event.scan);
   else if (m.config.mouse)
-    move_mouse(event.dx, event.dy, event.buttons);
+    move_mouse(event);
 }
 
 // Takes in whatever input the host already holds, as the keyboard and mouse
@@ -161,8 +166,10 @@ void mouse_driver(Registers& r) {
     r.ax.x = 0xFFFF;
     r.bx.x = 2;
     break;
-  case 0x0003: // position and buttons
-    r.bx.x = mouse.buttons;
+  case 0x0003: // position and buttons; BH the wheel's notches since the last query
+    r.bx.set_low(mouse.buttons);
+    r.bx.set_high(static_cast<std::uint8_t>(static_cast<std::int8_t>(mouse.wheel)));
+    mouse.wheel = 0;
     r.cx.x = text_position(mouse.x);
     r.dx.x = text_position(mouse.y);
     break;

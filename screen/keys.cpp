@@ -2,18 +2,26 @@
 
 #include "platform/pc.h"
 
+#include <array>
+
 namespace screen {
 
 namespace {
 
 constexpr std::uint8_t mouse_interrupt = 0x33;
 constexpr std::uint16_t mouse_vector_offset = 0x00CC; // INT 33h vector, offset word
-constexpr std::int16_t centre_column = 40;
-constexpr std::int16_t centre_row = 13;
-constexpr int click_wait_ms = 200;
+
+// A press the driver counted that get_key has not returned yet, with the cell
+// of the button's last press.
+struct Presses {
+  std::uint16_t owed = 0;
+  std::int16_t column = 0, row = 0;
+};
 
 bool available = false;
-std::int16_t threshold = 0;
+std::array<Presses, 2> presses{}; // left, right
+int wheel_owed = 0;               // notches read but not yet returned, negative up
+std::int16_t click_column = 0, click_row = 0;
 
 platform::Registers call_mouse(std::uint16_t function, std::uint16_t bx = 0, std::uint16_t cx = 0,
                                std::uint16_t dx = 0) {
@@ -42,42 +50,43 @@ bool map_extended(std::uint8_t k, KeyCode& code) {
   return false;
 }
 
-// A click: the 200 ms wait, then the presses counted meanwhile are cleared.
-void settle_button(std::int16_t button) {
-  platform::delay(click_wait_ms);
-  while (mouse_pressed(button)) {
+// True when the button (0 left, 1 right) has a press get_key has not
+// returned; takes it and makes its cell the click's. Every press counts, so
+// the second press of a double click is a click of its own.
+bool take_press(std::int16_t button) {
+  Presses& p = presses[static_cast<std::size_t>(button)];
+  if (p.owed == 0) {
+    const platform::Registers regs = call_mouse(0x0005, static_cast<std::uint16_t>(button));
+    p.owed = static_cast<std::int16_t>(regs.bx.x) > 0 ? regs.bx.x : 0;
+    p.column = static_cast<std::int16_t>(regs.cx.x / 8);
+    p.row = static_cast<std::int16_t>(regs.dx.x / 8);
   }
+  if (p.owed == 0) return false;
+  --p.owed;
+  click_column = p.column;
+  click_row = p.row;
+  return true;
 }
 
-// One round of the mouse poll: true when a button was clicked or the pointer
-// left the dead zone; a direction replaces a click of the same round.
+// One round of the mouse poll: true when it found a click or a notch of the
+// wheel. The pointer's motion gives nothing.
 bool poll_mouse(KeyCode& code) {
-  MouseAction action = action_none;
-  std::int16_t column = 0, row = 0;
-  mouse_state(action, column, row);
-  bool found = false;
-  if (action == action_left) {
+  if (take_press(0)) {
     code = key_left_click;
-    found = true;
-    settle_button(0);
-  } else if (action == action_right) {
-    code = key_right_click;
-    found = true;
-    settle_button(1);
+    return true;
   }
-  // The dead zone is measured from the centre cell (40, 13) as it stands while
-  // the pointer is read 0-based, so from the re-centred pointer (39, 12) up
-  // needs one row and down three.
-  if (row - centre_row > 1)
-    code = key_mouse_down;
-  else if (centre_row - row > 1)
-    code = key_mouse_up;
-  else if (column - centre_column > threshold)
-    code = key_mouse_right;
-  else if (centre_column - column > threshold)
-    code = key_mouse_left;
-  else
-    return found;
+  if (take_press(1)) {
+    code = key_right_click;
+    return true;
+  }
+  if (wheel_owed == 0) {
+    MouseAction action = action_none;
+    std::int16_t column = 0, row = 0;
+    mouse_state(action, column, row, wheel_owed);
+  }
+  if (wheel_owed == 0) return false;
+  code = wheel_owed < 0 ? key_wheel_up : key_wheel_down;
+  wheel_owed += wheel_owed < 0 ? 1 : -1;
   return true;
 }
 
@@ -86,16 +95,16 @@ bool poll_mouse(KeyCode& code) {
 bool mouse_available() {
   return available;
 }
-std::int16_t mouse_h_threshold() {
-  return threshold;
-}
-void set_mouse_h_threshold(std::int16_t columns) {
-  threshold = columns;
+void mouse_click(std::int16_t& column, std::int16_t& row) {
+  column = click_column;
+  row = click_row;
 }
 
 void mouse_init() {
   available = mouse_present();
-  threshold = available ? 1 : 0;
+  presses = {};
+  wheel_owed = 0;
+  click_column = click_row = 0;
 }
 
 bool mouse_present() {
@@ -107,11 +116,17 @@ bool mouse_reset() {
   return call_mouse(0x0000).ax.x != 0;
 }
 
-void mouse_state(MouseAction& action, std::int16_t& column, std::int16_t& row) {
+void mouse_state(MouseAction& action, std::int16_t& column, std::int16_t& row, int& wheel) {
   const platform::Registers regs = call_mouse(0x0003);
   column = static_cast<std::int16_t>(regs.cx.x / 8);
   row = static_cast<std::int16_t>(regs.dx.x / 8);
   action = regs.bx.x & 0x03;
+  wheel = static_cast<std::int8_t>(regs.bx.high());
+}
+
+void mouse_state(MouseAction& action, std::int16_t& column, std::int16_t& row) {
+  int wheel = 0;
+  mouse_state(action, column, row, wheel);
 }
 
 void mouse_move_to(std::int16_t column, std::int16_t row) {
@@ -126,7 +141,6 @@ bool mouse_pressed(std::int16_t button) {
 KeyCode get_key() {
   bool have_key = false;
   KeyCode code = 0;
-  if (available) mouse_move_to(centre_column, centre_row);
   do {
     if (available) have_key = poll_mouse(code);
   } while (!have_key && !platform::key_pressed());

@@ -1,10 +1,14 @@
 // Keyboard and mouse merged into one stream of one-byte key codes.
 //
 // get_key returns the character typed (1-127), an extended key shifted into
-// 128-255, or one of six mouse pseudo-keys: the pointer is put in the middle
-// of the screen before each wait, and pushing it out of a dead zone around
-// the middle gives a direction, a click gives a button code. The mouse is
-// reached through the mouse driver's INT 33h.
+// 128-255, or a mouse pseudo-key. The mouse is the one of a terminal file
+// manager: its pointer is wherever the user put it, so each press of a
+// button is a click (133 left, 132 right) at a cell, which mouse_click gives
+// afterwards, and each notch of the wheel gives 128 (up) or 129 (down).
+// Moving the pointer gives nothing, so 130 and 131 come only from the
+// keyboard (as characters typed with Alt on the keypad). The mouse is reached
+// through the mouse driver's INT 33h; the wheel is the driver's count of
+// notches in BH of its position call (function 3), as wheel drivers give it.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +26,10 @@ enum : KeyCode {
   key_enter = 13,
   key_esc = 27,
 
-  key_mouse_up = 128,
+  key_mouse_up = 128, // the wheel turned a notch up
   key_mouse_down = 129,
+  key_wheel_up = key_mouse_up,
+  key_wheel_down = key_mouse_down,
   key_mouse_left = 130,
   key_mouse_right = 131,
   key_right_click = 132,
@@ -107,10 +113,9 @@ enum : MouseAction {
 
 // A mouse driver answered at start-up.
 bool mouse_available();
-// How many columns the pointer must move sideways before get_key reports a
-// step left or right: 1 after mouse_init; the file picker's start-up sets 3.
-std::int16_t mouse_h_threshold();
-void set_mouse_h_threshold(std::int16_t columns);
+// The cell (0-based column and row) of the press behind the last click
+// get_key returned.
+void mouse_click(std::int16_t& column, std::int16_t& row);
 
 // Module start-up: looks for the mouse driver. Runs after screen_init.
 void mouse_init();
@@ -118,7 +123,9 @@ void mouse_init();
 bool mouse_present();
 // Resets the driver; true when it answered.
 bool mouse_reset();
-// Buttons and the pointer's cell (0-based column and row).
+// Buttons and the pointer's cell (0-based column and row), and the wheel's
+// notches since the last call (negative up), which the call takes.
+void mouse_state(MouseAction& action, std::int16_t& column, std::int16_t& row, int& wheel);
 void mouse_state(MouseAction& action, std::int16_t& column, std::int16_t& row);
 // Puts the pointer on the last pixel of the cell (1-based column and row).
 void mouse_move_to(std::int16_t column, std::int16_t row);

@@ -182,13 +182,13 @@ TEST_F(PagingTest, MovementKeys) {
        long_ten,
        {key_pgdn, key_up, key_mouse_up, key_mouse_down, key_down},
        {{11, 20, 11}, {10, 19, 10}, {9, 18, 9}, {9, 18, 10}, {9, 18, 11}}},
-      {"the mouse sideways stays in the bar's row",
+      {"codes 130 and 131 stay in the bar's row",
        5,
        two_by_ten,
        {key_mouse_right, key_mouse_right, key_mouse_left, key_mouse_left, key_down, key_down,
         key_mouse_right, key_mouse_left},
        {{1, 5, 2}, {1, 5, 2}, {1, 5, 1}, {1, 5, 1}, {1, 5, 3}, {1, 5, 5}, {1, 5, 5}, {1, 5, 5}}},
-      {"the mouse sideways does nothing in one column",
+      {"codes 130 and 131 do nothing in one column",
        5,
        long_ten,
        {key_down, key_mouse_right, key_mouse_left},
@@ -356,18 +356,46 @@ TEST_F(PagingTest, AShortLastPageClearsTheRowBesideIt) {
   EXPECT_EQ(result.run.snapshots[2].attribute(12, 27), 0x30); // the bar on entry 41, F51
 }
 
-TEST_F(PagingTest, TheMouseMovesTheBar) {
+// The list holds F11 F12 / F13 F14 / F15 in rows 5 to 7, their names from
+// columns 28 and 42; the bar starts on F11. Each script ends with Esc.
+TEST_F(PagingTest, TheMouseActsOnTheEntryItClicks) {
   for (int i = 1; i <= 5; ++i) file("F" + std::to_string(10 + i));
-  // Pushed five columns right, then three rows down, then three columns left.
-  const Script script = Script().mouse(5, 0).mouse(0, 3).mouse(-3, 0).esc();
-  const Pick result = pick(script, [] {
-    shell_settings();
-    settings.search_attributes = 0x21;
-  });
-  ASSERT_EQ(result.run.snapshots.size(), 4u) << scripted::describe(result.run);
-  EXPECT_EQ(result.run.snapshots[1].attribute(5, 41), 0x30); // F12
-  EXPECT_EQ(result.run.snapshots[2].attribute(6, 41), 0x30); // F14
-  EXPECT_EQ(result.run.snapshots[3].attribute(6, 27), 0x30); // F13
+  struct Case {
+    const char* what;
+    Script script;
+    const char* chosen;      // "" when Esc ended the pick
+    int bar_row, bar_column; // where the bar was when Esc came; 0 when it did not
+  };
+  const Case cases[] = {
+      {"a click on an entry moves the bar", Script().click_at(45, 6), "", 6, 41},
+      {"a click on the bar's entry chooses it", Script().click_at(29, 5), "F11", 0, 0},
+      {"a click moves, a second one chooses", Script().click_at(42, 6).click_at(42, 6), "F14", 0,
+       0},
+      {"a double click chooses", Script().double_click_at(28, 7), "F15", 0, 0},
+      {"the wheel down", Script().wheel_down(), "", 6, 27},
+      {"the wheel down and up", Script().wheel_down().wheel_down().wheel_up(), "", 6, 27},
+      {"the wheel up on the first row", Script().wheel_up(), "", 5, 27},
+      {"a click on the frame", Script().click_at(25, 6), "", 5, 27},
+      {"a click past the last entry", Script().click_at(42, 7), "", 5, 27},
+      {"a click outside the box", Script().click_at(10, 20), "", 5, 27},
+      {"motion", Script().pointer(42, 6).pointer(28, 7), "", 5, 27},
+      {"a click closes the help window and does no more",
+       Script().ext(scripted::scan_f1).click_at(42, 6), "", 5, 27},
+      {"a right click is Esc", Script().click_at(42, 6, 2), "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Pick result = pick(Script(c.script).esc(), [] {
+      shell_settings();
+      settings.search_attributes = 0x21;
+    });
+    const std::string name = result.name.substr(result.name.rfind('\\') + 1);
+    EXPECT_EQ(name, c.chosen) << c.what;
+    EXPECT_EQ(result.status, *c.chosen ? pick_ok : pick_cancelled) << c.what;
+    if (c.bar_row == 0) continue;
+    const scripted::Screen& last = result.run.snapshots.back(); // when Esc was read
+    EXPECT_EQ(last.attribute(c.bar_row, c.bar_column), 0x30) << c.what << "\n" << last.dump();
+    EXPECT_EQ(last.dump().find("press any key"), std::string::npos) << c.what;
+  }
 }
 
 } // namespace

@@ -301,10 +301,10 @@ TEST(PathOperations, BackslashesAndParents) {
 
 TEST_F(PickTest, LeavingWithEscapeOrTheMouseButtons) {
   EXPECT_EQ(pick(Script().esc(), shell_settings).status, pick_cancelled);
-  const Pick right = pick(Script().click(2), shell_settings);
+  const Pick right = pick(Script().click_at(10, 20, 2), shell_settings);
   EXPECT_EQ(right.status, pick_cancelled);
   EXPECT_EQ(right.name, "");
-  const Pick left = pick(Script().ext(scripted::scan_right).click(1), shell_settings);
+  const Pick left = pick(Script().ext(scripted::scan_right).click_at(42, 5), shell_settings);
   EXPECT_EQ(left.status, pick_ok);
   EXPECT_EQ(left.name, path_of("A.TXT"));
 }

@@ -40,11 +40,10 @@ TEST(Defaults, ColoursFollowTheAdapter) {
   }
 }
 
-TEST(Defaults, StartUpResetsLabelsAndSetsTheMouseThreshold) {
+TEST(Defaults, StartUpResetsLabels) {
   within_machine([] {
     key_labels.help = "?";
     settings.long_format = false;
-    screen::set_mouse_h_threshold(1);
     picker_defaults();
     EXPECT_TRUE(settings.long_format);
     EXPECT_EQ(key_labels.help.str(), "?"); // the labels are the caller's
@@ -52,7 +51,6 @@ TEST(Defaults, StartUpResetsLabelsAndSetsTheMouseThreshold) {
     EXPECT_EQ(key_labels.help.str(), "F1");
     EXPECT_EQ(key_labels.toggle.str(), "Space");
     EXPECT_EQ(key_labels.dos_order.str(), "Alt-D");
-    EXPECT_EQ(screen::mouse_h_threshold(), 3);
   });
 }
 

@@ -202,7 +202,7 @@ Position mouse_position() {
   return {r.cx.x, r.dx.x};
 }
 
-TEST(MouseDriver, PixelArithmeticAndRelativeMoves) {
+TEST(MouseDriver, PixelArithmeticAndCells) {
   std::vector<Position> seen;
   const auto result = scripted::run(
       [&] {
@@ -216,7 +216,7 @@ TEST(MouseDriver, PixelArithmeticAndRelativeMoves) {
         call(0x33, 0x0004, 0, 5000, 5000); // clipped to the screen
         seen.push_back(mouse_position());
       },
-      Script().mouse(0, -1).mouse(2, 3).mouse(-100, 0).mouse(100, 100));
+      Script().pointer(40, 12).pointer(42, 15).pointer(1, 15).pointer(200, 100));
   EXPECT_FALSE(result.script_ran_out) << scripted::describe(result);
   const Position expected[] = {{312, 96}, {312, 88}, {328, 112}, {0, 112}, {632, 192}, {632, 192}};
   ASSERT_EQ(seen.size(), std::size(expected));
@@ -244,7 +244,7 @@ TEST(MouseDriver, PressCountersPerButton) {
         query(1); // the right press is still counted
         query(1);
       },
-      Script().press(1).release().mouse(1, 1, 1).mouse(0, 0, 3).release());
+      Script().press(1).release().pointer(42, 14, 1).press(3).release());
   const Press expected[] = {{0, 2, 328, 104}, {0, 0, 328, 104}, {0, 1, 328, 104}, {0, 0, 328, 104}};
   ASSERT_EQ(seen.size(), std::size(expected));
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -253,6 +253,19 @@ TEST(MouseDriver, PressCountersPerButton) {
     EXPECT_EQ(seen[i].x, expected[i].x) << i;
     EXPECT_EQ(seen[i].y, expected[i].y) << i;
   }
+}
+
+TEST(MouseDriver, TheWheelCountsNotchesInBH) {
+  std::vector<std::uint16_t> bx;
+  scripted::run(
+      [&] {
+        call(0x33, 0x0000);
+        for (int step = 0; step < 4; ++step) platform::key_pressed();
+        bx.push_back(call(0x33, 0x0003).bx.x); // two up, one down, the left button held
+        bx.push_back(call(0x33, 0x0003).bx.x); // counted again from zero
+      },
+      Script().wheel_up().press(1).wheel_up().wheel_down());
+  EXPECT_EQ(bx, (std::vector<std::uint16_t>{0xFF01, 0x0001}));
 }
 
 TEST(MouseDriver, ButtonStateAndNoMouseMachine) {

@@ -13,11 +13,10 @@ using scripted::Script;
 namespace {
 
 // Calls get_key count times and collects the codes.
-std::vector<int> keys_read(const Script& script, int count, bool mouse = false, int threshold = 0) {
+std::vector<int> keys_read(const Script& script, int count, bool mouse = false) {
   std::vector<int> codes;
   const auto result = run_toolkit(
       [&] {
-        if (threshold > 0) screen::set_mouse_h_threshold(static_cast<std::int16_t>(threshold));
         for (int i = 0; i < count; ++i) codes.push_back(screen::get_key());
       },
       script, machine(Adapter::vga, mouse));
@@ -95,31 +94,21 @@ TEST(ScreenKeys, ExtendedKeysOutsideTheTableAreDropped) {
 
 TEST(ScreenKeys, WithoutAMouseOnlyKeysCount) {
   bool available = true;
-  int threshold = -1;
   int code = 0;
   run_toolkit(
       [&] {
         available = screen::mouse_available();
-        threshold = screen::mouse_h_threshold();
         code = screen::get_key();
       },
-      Script().mouse(0, -5).click().ext(scripted::scan_up), machine(Adapter::vga, false));
+      Script().click_at(10, 5).wheel_down().ext(scripted::scan_up), machine(Adapter::vga, false));
   EXPECT_FALSE(available);
-  EXPECT_EQ(threshold, 0);
   EXPECT_EQ(code, screen::key_up);
 }
 
 TEST(ScreenKeys, MouseStartUp) {
   bool available = false;
-  int threshold = 0;
-  run_toolkit(
-      [&] {
-        available = screen::mouse_available();
-        threshold = screen::mouse_h_threshold();
-      },
-      {}, machine(Adapter::vga, true));
+  run_toolkit([&] { available = screen::mouse_available(); }, {}, machine(Adapter::vga, true));
   EXPECT_TRUE(available);
-  EXPECT_EQ(threshold, 1);
 }
 
 TEST(ScreenKeys, MouseDriverCalls) {
@@ -136,70 +125,51 @@ TEST(ScreenKeys, MouseDriverCalls) {
   EXPECT_EQ(row, 12);
 }
 
-// The pointer is pushed (dx, dy) cells from the re-centred position; a key 'k'
-// follows, so a push inside the dead zone reads as 'k'.
-TEST(ScreenKeys, MouseDeadZone) {
+// Each script ends with the key 'k', so a mouse step that gives nothing reads
+// as 'k'.
+TEST(ScreenKeys, MouseCodes) {
   struct Case {
-    int threshold, dx, dy, code;
+    const char* what;
+    Script script;
+    std::vector<int> codes;
   };
   const Case cases[] = {
-      {3, 0, -1, 128},  {3, 0, 2, 'k'},  {3, 0, 3, 129},  {3, -2, 0, 'k'},
-      {3, -3, 0, 130},  {3, 4, 0, 'k'},  {3, 5, 0, 131},  {3, 5, 3, 129},
-      {3, -3, -1, 128}, {3, 4, 2, 'k'},  {1, -1, 0, 130}, {1, 2, 0, 'k'},
-      {1, 3, 0, 131},   {1, 0, -1, 128}, {1, 0, 3, 129},  {1, 0, 2, 'k'},
+      {"left click", Script().click_at(10, 5), {133, 'k'}},
+      {"right click", Script().click_at(10, 5, 2), {132, 'k'}},
+      {"double click", Script().double_click_at(10, 5), {133, 133, 'k'}},
+      {"a held button clicks once", Script().pointer(10, 5, 1), {133, 'k'}},
+      {"both buttons", Script().click_at(10, 5, 3), {133, 132, 'k'}},
+      {"motion", Script().pointer(10, 5).pointer(60, 20), {'k'}},
+      {"a drag clicks where it starts",
+       Script().pointer(10, 5, 1).pointer(60, 20, 1).release(),
+       {133, 'k'}},
+      {"wheel up", Script().wheel_up(), {128, 'k'}},
+      {"wheel down", Script().wheel_down().wheel_down(), {129, 129, 'k'}},
   };
   for (const Case& c : cases) {
-    const auto codes = keys_read(Script().mouse(c.dx, c.dy).key('k'), 1, true, c.threshold);
-    EXPECT_EQ(codes, std::vector<int>{c.code})
-        << "threshold " << c.threshold << " push " << c.dx << "," << c.dy;
+    const Script script = Script(c.script).key('k');
+    EXPECT_EQ(keys_read(script, static_cast<int>(c.codes.size()), true), c.codes) << c.what;
   }
 }
 
-TEST(ScreenKeys, EachCallRecentresThePointer) {
-  // Pushed up once, the pointer is put back in the middle before the next
-  // call, so the next call waits for the key.
-  EXPECT_EQ(keys_read(Script().mouse(0, -4).key('k'), 2, true, 3), (std::vector<int>{128, 'k'}));
+TEST(ScreenKeys, AClickGivesItsCell) {
+  std::int16_t column = 0, row = 0;
+  int code = 0;
+  run_toolkit(
+      [&] {
+        code = screen::get_key();
+        screen::mouse_click(column, row);
+      },
+      Script().pointer(30, 8, 1).pointer(50, 9, 1).release(), machine(Adapter::vga, true));
+  EXPECT_EQ(code, 133);
+  EXPECT_EQ(column, 29); // 0-based, where the button went down
+  EXPECT_EQ(row, 7);
 }
 
-TEST(ScreenKeys, ClicksWaitAndDrainThePressCount) {
-  struct Case {
-    std::uint8_t buttons;
-    int code;
-    std::int16_t button;
-  };
-  const Case cases[] = {{1, 133, 0}, {2, 132, 1}};
-  for (const Case& c : cases) {
-    int code = 0;
-    bool pressed_after = true;
-    const auto result = run_toolkit(
-        [&] {
-          code = screen::get_key();
-          pressed_after = screen::mouse_pressed(c.button);
-        },
-        Script().click(c.buttons), machine(Adapter::vga, true));
-    EXPECT_EQ(code, c.code);
-    EXPECT_FALSE(pressed_after);
-    EXPECT_GE(result.elapsed_ms, 200u);
-  }
-}
-
-TEST(ScreenKeys, AKeyTakesNoClickWait) {
+TEST(ScreenKeys, AClickTakesNoWait) {
   const auto result =
-      run_toolkit([] { screen::get_key(); }, Script().key('k'), machine(Adapter::vga, true));
+      run_toolkit([] { screen::get_key(); }, Script().click_at(10, 5), machine(Adapter::vga, true));
   EXPECT_LT(result.elapsed_ms, 200u);
-}
-
-TEST(ScreenKeys, AHeldButtonRepeats) {
-  EXPECT_EQ(keys_read(Script().press(1), 3, true, 3), (std::vector<int>{133, 133, 133}));
-}
-
-TEST(ScreenKeys, BothButtonsGiveNoCode) {
-  EXPECT_EQ(keys_read(Script().press(3).key('k'), 1, true, 3), std::vector<int>{'k'});
-}
-
-TEST(ScreenKeys, AMoveWinsOverAClickOfTheSamePoll) {
-  EXPECT_EQ(keys_read(Script().mouse(0, 3, 1).release(), 1, true, 3), std::vector<int>{129});
-  EXPECT_EQ(keys_read(Script().mouse(-3, 0, 2).release(), 1, true, 3), std::vector<int>{130});
 }
 
 } // namespace

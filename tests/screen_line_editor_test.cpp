@@ -132,8 +132,10 @@ TEST(ScreenLineEditor, EditingKeys) {
       {"full field, insert", full, Script().ext(scan_ins).ext(scan_home).text("zy"), "ABCDEFGHIJ"},
       {"full field, overwrite at the last cell", full, Script().text("zy"), "ABCDEFGHIY"},
       {"insert fills up then stops", "abcdefgh", Script().ext(scan_ins).text("xyz"), "ABCDEFGHXY"},
-      {"mouse left and right", "abc", Script().mouse(-4, 0).mouse(-4, 0).mouse(4, 0).text("q"),
-       "ABQ"},
+      {"codes 130 and 131 move left and right", "abc",
+       Script().key(130).key(130).key(131).text("q"), "ABQ"},
+      {"pointer motion moves nothing", "abc", Script().pointer(10, 5).pointer(70, 5).text("q"),
+       "ABCQ"},
   };
   for (const Case& c : cases) {
     const Edit e = edit(c.start, Script(c.keys).enter());
@@ -192,8 +194,8 @@ TEST(ScreenLineEditor, RefusedKeysBeep) {
   }
 }
 
-TEST(ScreenLineEditor, MouseUpAndDownAreIgnoredSilently) {
-  const Edit e = edit("abc", Script().mouse(0, -4).mouse(0, 4).enter());
+TEST(ScreenLineEditor, TheWheelIsIgnoredSilently) {
+  const Edit e = edit("abc", Script().wheel_up().wheel_down().enter());
   EXPECT_TRUE(e.result.tones.empty());
   EXPECT_EQ(e.text, "ABC");
 }

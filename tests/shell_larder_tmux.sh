@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real larder binary in a tmux terminal, in a temporary copy of examples/:
-# choose a sample file in the picker (with the keys in one run, with the mouse
-# through xterm SGR reports in the other, and by its typed name with the
+# choose a sample file in the picker (with the keys in one run, with a double
+# click through xterm SGR reports in the other, and by its typed name with the
 # output options in a third), type an export name, see the report of the run,
 # press Enter, and find the files written (the same as larder-batch writes)
 # and the terminal back on the shell's own screen. A library that writes to
@@ -18,16 +18,28 @@ pane=larder
 TERM_OF_TESTS=tmux-256color
 infocmp "$TERM_OF_TESTS" >/dev/null 2>&1 || TERM_OF_TESTS=screen
 
-# An SGR mouse report: button code, 1-based column and row, M (press or
-# motion) or m (release).
-mouse() { tm send-keys -t larder -l $'\e'"[<$1;$2;$3$4"; }
-# A click of button $1 at column $2, row $3: press and release in one write,
-# so the program finds the release waiting when it has taken the press.
-click() { tm send-keys -t larder -l $'\e'"[<$1;$2;$3M"$'\e'"[<$1;$2;$3m"; }
+# A double click of the left button at column $1, row $2: SGR reports of two
+# presses and releases in one write, as a terminal sends them.
+double_click() {
+  local click=$'\e'"[<0;$1;$2M"$'\e'"[<0;$1;$2m"
+  tm send-keys -t larder -l "$click$click"
+}
 
-# Waits for the picker's bar (black on cyan) on the entry $1. The screen is
-# shown only while the program waits for input, after it has put the mouse
-# pointer back in the middle, so the next mouse report counts from there.
+# The 1-based column and row at which the screen shows the entry $1.
+cell_of() {
+  local LC_ALL=C.UTF-8 line before row=0
+  while IFS= read -r line; do
+    row=$((row + 1))
+    if [[ $line == *" $1 "* ]]; then
+      before=${line%%" $1 "*}
+      echo "$((${#before} + 2)) $row"
+      return
+    fi
+  done < <(tm capture-pane -p -t larder)
+  fail "$1 is not on the screen"
+}
+
+# Waits for the picker's bar (black on cyan) on the entry $1.
 wait_for_bar() {
   local tries
   for ((tries = 100; tries > 0; tries--)); do
@@ -58,7 +70,8 @@ position_of() {
 drive=C:
 output_options=()
 
-# Starts larder in a fresh copy of the examples (NAME [TERM [ROWS]]). The
+# Starts larder in a fresh copy of the examples (NAME [TERM [ROWS]]), with
+# a copy of SUPPERS.TXT named $copy_as when that is set. The
 # pane first prints a line of its own, so the shell's screen can be
 # recognised afterwards; after the program it writes down the terminal modes
 # and then the exit code (last, so the modes are in once the code is). A
@@ -68,6 +81,7 @@ launch() {
   rm -rf "$dir"
   mkdir -p "$(dirname "$dir")"
   cp -r "$examples" "$dir"
+  [ -z "${copy_as:-}" ] || cp "$examples/SUPPERS.TXT" "$dir/$copy_as"
   tm kill-server 2>/dev/null || true
   # A server of its own for each run: kill-server returns before the old
   # server has gone, and a new session on its socket can meet it exiting.
@@ -125,6 +139,7 @@ finish() {
   local reference=$work/$1.batch
   rm -rf "$reference"
   cp -r "$examples" "$reference"
+  [ -e "$reference/$input" ] || cp "$examples/SUPPERS.TXT" "$reference/$input"
   (cd "$reference" && "$batch" "${output_options[@]}" "$input" "$export" >/dev/null) ||
     fail "larder-batch failed"
   [ -s "$dir/$export" ] || fail "no export file $export"
@@ -149,24 +164,20 @@ finish keys SUPPERS.TXT suppers.mmf "Recipe processed 4" "Look at file ERRORS.TX
   "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
 screen_has "$library_message" || fail "the library's message was lost"
 
-# With the mouse: the first report places the pointer and pushing it six
-# columns right moves the bar one entry; a right click leaves the picker,
-# which comes back at once with the bar on its first entry and follows the
-# mouse again; a left click chooses.
-start mouse
-at=$(position_of "$work/mouse" BAKING.TXT)
-[ "$at" = 1 ] || fail "BAKING.TXT is not next to \"..\""
+# With the mouse: a double click on the third entry (the first click moves
+# the bar there, the second chooses) converts that file; the terminal reports
+# the buttons only, not motion.
+copy_as=CAKES.TXT start mouse
+at=$(position_of "$work/mouse" CAKES.TXT)
+[ "$at" = 2 ] || fail "CAKES.TXT is not the third entry"
+modes=$(tm display-message -p -t larder \
+  '#{mouse_all_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag}')
+[ "$modes" = "0 0 1 1" ] || fail "mouse modes while the picker runs (1003, 1002, 1000, 1006): $modes"
 wait_for_bar ..
-mouse 35 40 13 M
-mouse 35 46 13 M
-wait_for_bar BAKING.TXT
-click 2 46 13
-wait_for_bar ..
-mouse 35 52 13 M
-wait_for_bar BAKING.TXT
-click 0 52 13
-finish mouse BAKING.TXT BAKING.MMF "Suspected Qbook double column format 2" \
-  "Created double column recipe file QB2COL.TXT"
+read -r column row < <(cell_of CAKES.TXT)
+double_click "$column" "$row"
+finish mouse CAKES.TXT cakes.mmf "Recipe processed 4" "Look at file ERRORS.TXT" \
+  "Created file TEXTONLY.TXT" "Created file TOOLONG.TXT"
 
 # A start directory where a file's DOS path could pass the picker's 80 characters is
 # drive D:. Alt-B there stays (the help screen shows that it was read), C:\

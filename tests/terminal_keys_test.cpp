@@ -1,4 +1,4 @@
-// What the terminal sends, as BIOS keys and mouse movements.
+// What the terminal sends, as BIOS keys and mouse clicks at cells.
 #include "platform/terminal/keys.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +41,18 @@ const terminal::keys::Namer name = [](int code) -> const char* {
   return found == names.end() ? nullptr : found->second;
 };
 
-// The events as "CC SS" for keys and "mouse DX DY BUTTONS" for the mouse,
-// separated by " | ".
+// The events as "CC SS" for keys, "mouse COLUMN ROW BUTTONS" (0-based cell)
+// for the buttons and "wheel NOTCHES" for the wheel, separated by " | ".
 std::string described(const std::vector<host::InputEvent>& events) {
   std::string result;
   for (const host::InputEvent& e : events) {
     char item[40];
     if (e.kind == host::InputEvent::Kind::key)
       std::snprintf(item, sizeof item, "%02X %02X", e.character, e.scan);
+    else if (e.wheel != 0)
+      std::snprintf(item, sizeof item, "wheel %d", e.wheel);
     else
-      std::snprintf(item, sizeof item, "mouse %d %d %d", e.dx, e.dy, e.buttons);
+      std::snprintf(item, sizeof item, "mouse %d %d %d", e.column, e.row, e.buttons);
     result += (result.empty() ? "" : " | ") + std::string(item);
   }
   return result;
@@ -195,23 +197,24 @@ TEST(TerminalKeys, SequencesOfOtherTerminals) {
   for (const Case& c : cases) EXPECT_EQ(decode(c.input), c.keys) << c.what;
 }
 
-TEST(TerminalMouse, ReportsMoveThePointerByTheirDifference) {
+TEST(TerminalMouse, ButtonsAtTheirCellsAndTheWheel) {
   MouseTrack mouse;
   const Case steps[] = {
-      {"first report: only the place", text("\033[<35;10;5M"), ""},
-      {"motion", text("\033[<35;13;7M"), "mouse 3 2 0"},
-      {"left press", text("\033[<0;13;7M"), "mouse 0 0 1"},
-      {"drag", text("\033[<32;11;7M"), "mouse -2 0 1"},
-      {"left release", text("\033[<0;11;7m"), "mouse 0 0 0"},
-      {"right press and release", text("\033[<2;11;7M\033[<2;11;7m"), "mouse 0 0 2 | mouse 0 0 0"},
-      {"middle press", text("\033[<1;11;7M"), "mouse 0 0 4"},
-      {"motion without buttons ends a lost release", text("\033[<35;12;7M"), "mouse 1 0 0"},
-      {"modifiers ignored", text("\033[<16;12;7M"), "mouse 0 0 1"},
-      {"release", text("\033[<16;12;7m"), "mouse 0 0 0"},
-      {"wheel ignored", text("\033[<64;20;20M\033[<65;20;20M"), ""},
+      {"motion alone", text("\033[<35;10;5M"), ""},
+      {"left press", text("\033[<0;13;7M"), "mouse 12 6 1"},
+      {"drag", text("\033[<32;11;7M"), ""},
+      {"left release", text("\033[<0;11;7m"), "mouse 10 6 0"},
+      {"right press and release", text("\033[<2;11;7M\033[<2;11;7m"),
+       "mouse 10 6 2 | mouse 10 6 0"},
+      {"middle press", text("\033[<1;11;7M"), "mouse 10 6 4"},
+      {"motion without buttons ends a lost release", text("\033[<35;12;7M"), "mouse 11 6 0"},
+      {"modifiers ignored", text("\033[<16;12;7M"), "mouse 11 6 1"},
+      {"release", text("\033[<16;12;7m"), "mouse 11 6 0"},
+      {"wheel up and down", text("\033[<64;20;20M\033[<65;20;20M"), "wheel -1 | wheel 1"},
+      {"sideways wheel ignored", text("\033[<66;20;20M\033[<67;20;20M"), ""},
       {"nothing changed", text("\033[<35;12;7M"), ""},
-      {"X10 press", text("\033[M\040\055\050"), "mouse 1 1 1"},
-      {"X10 release", text("\033[M\043\055\050"), "mouse 0 0 0"},
+      {"X10 press", text("\033[M\040\055\050"), "mouse 12 7 1"},
+      {"X10 release", text("\033[M\043\055\050"), "mouse 12 7 0"},
       {"malformed", text("\033[<0;0M"), ""},
   };
   for (const Case& c : steps) EXPECT_EQ(decode(c.input, mouse), c.keys) << c.what;
@@ -220,11 +223,9 @@ TEST(TerminalMouse, ReportsMoveThePointerByTheirDifference) {
 TEST(TerminalMouse, ReportsAreHeldInsideTheTerminal) {
   MouseTrack mouse;
   const terminal::keys::TerminalSize size{100, 30};
-  EXPECT_EQ(decode(text("\033[<35;50;10M"), mouse, size), "");
-  EXPECT_EQ(decode(text("\033[<35;250;99M"), mouse, size), "mouse 50 20 0");
-  EXPECT_EQ(mouse.column, 100);
-  EXPECT_EQ(mouse.row, 30);
-  EXPECT_EQ(decode(text("\033[M\040\041\041"), mouse, size), "mouse -99 -29 1");
+  EXPECT_EQ(decode(text("\033[<0;250;99M"), mouse, size), "mouse 99 29 1");
+  EXPECT_EQ(decode(text("\033[<0;250;99m"), mouse, size), "mouse 99 29 0");
+  EXPECT_EQ(decode(text("\033[M\040\041\041"), mouse, size), "mouse 0 0 1");
 }
 
 // Input that comes in pieces: what a piece ends in the middle of waits for
@@ -232,10 +233,11 @@ TEST(TerminalMouse, ReportsAreHeldInsideTheTerminal) {
 // came in time) the unfinished part is decoded as it is.
 TEST(TerminalKeys, SequencesSplitAcrossReads) {
   const std::vector<Token> whole =
-      text("a\033[1;5H\033[<0;13;7M\033\033OP\033[M\040\055\050\033x\033");
+      text("a\033[1;5H\033[<0;13;7M\033\033OP\033[M\043\055\050\033x\033");
   MouseTrack whole_mouse;
   const std::string expected = decode(whole, whole_mouse);
-  EXPECT_EQ(expected, "61 1E | 00 77 | mouse 0 0 1 | 1B 01 | 00 3B | mouse 0 1 1 | 00 2D | 1B 01");
+  EXPECT_EQ(expected,
+            "61 1E | 00 77 | mouse 12 6 1 | 1B 01 | 00 3B | mouse 12 7 0 | 00 2D | 1B 01");
   for (std::size_t cut = 1; cut < whole.size(); ++cut) {
     MouseTrack mouse;
     std::vector<host::InputEvent> events;
@@ -245,7 +247,7 @@ TEST(TerminalKeys, SequencesSplitAcrossReads) {
     EXPECT_EQ(terminal::keys::decode(all.subspan(used), false, name, {}, mouse, events),
               whole.size() - used);
     EXPECT_EQ(described(events), expected) << "cut after " << cut;
-    EXPECT_EQ(mouse.column, whole_mouse.column);
+    EXPECT_EQ(mouse.buttons, whole_mouse.buttons);
   }
 }
 

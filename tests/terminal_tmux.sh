@@ -6,7 +6,7 @@
 #   glyphs    code page 437 glyphs and the colours on screen
 #   fallback  the same screen in a locale without UTF-8
 #   keys      every key of the PC keyboard a terminal can send
-#   mouse     SGR mouse reports moving the pointer and pressing buttons
+#   mouse     SGR mouse reports: presses and releases at cells, motion ignored
 #   cursor    the BIOS cursor's place and shapes (underline, block, hidden)
 #   idle      an idle program uses well under 1 % of a core
 #   signals   SIGTERM, Ctrl-C (SIGINT) and SIGHUP leave the terminal restored;
@@ -236,21 +236,27 @@ check_keys() {
 check_mouse() {
   start
   started
+  # Mouse reports of the buttons only, in SGR form.
+  local modes
+  modes=$(tm display-message -p -t probe '#{mouse_all_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag}')
+  [ "$modes" = "0 0 1 1" ] || fail "mouse modes while the probe runs (1003, 1002, 1000, 1006): $modes"
   local count=1 # the probe shows the pointer's first place as change 1
-  report() { # $1: SGR report, $2 the mouse state expected
+  report() { # $1: SGR report, $2 the mouse state expected, $3 changes it makes (1)
     count=$((count + ${3:-1}))
     tm send-keys -t probe -l $'\e[<'"$1"
     wait_until "[ \"\$(line 19)\" = 'Mouse $count: $2' ]" 3 || fail "report $1: $(line 19), expected Mouse $count: $2"
   }
-  report "35;10;5M" "column 40 row 12 buttons 0 presses 0 0" 0 # the first report only places it
-  report "35;13;7M" "column 43 row 14 buttons 0 presses 0 0"
-  report "0;13;7M" "column 43 row 14 buttons 1 presses 1 0"
-  report "32;15;6M" "column 45 row 13 buttons 1 presses 1 0"
-  report "0;15;6m" "column 45 row 13 buttons 0 presses 1 0"
-  report "2;15;6M" "column 45 row 13 buttons 2 presses 1 1"
-  report "2;15;6m" "column 45 row 13 buttons 0 presses 1 1"
-  report "35;1;1M" "column 31 row 8 buttons 0 presses 1 1"
-  report "35;90;30M" "column 79 row 24 buttons 0 presses 1 1" # held at the screen's edge
+  # Motion and drags change nothing (the next report's count shows it); a
+  # press or release puts the pointer on its cell.
+  report "35;10;5M" "column 40 row 12 buttons 0 presses 0 0" 0
+  report "0;13;7M" "column 12 row 6 buttons 1 presses 1 0"
+  report "32;15;6M" "column 12 row 6 buttons 1 presses 1 0" 0
+  report "0;15;6m" "column 14 row 5 buttons 0 presses 1 0"
+  report "2;15;6M" "column 14 row 5 buttons 2 presses 1 1"
+  report "2;15;6m" "column 14 row 5 buttons 0 presses 1 1"
+  report "64;30;9M" "column 14 row 5 buttons 0 presses 1 1" 0 # the wheel does not move it
+  report "0;90;30M" "column 79 row 24 buttons 1 presses 2 1" # held at the screen's edge
+  report "0;90;30m" "column 79 row 24 buttons 0 presses 2 1"
   echo "PASS: mouse"
 }
 
@@ -348,7 +354,7 @@ check_suspend() {
   [ "$(flags)" = "0 1 0 0 0 0" ] || fail "terminal not restored while stopped: $(flags)"
   touch "$work/go"
   wait_until "screen | grep -q '^Probe pid'" || fail "no screen after resuming"
-  [ "$(flags)" = "1 0 1 0 0 1" ] || fail "terminal not set up again after resuming: $(flags)"
+  [ "$(flags)" = "1 0 1 0 1 1" ] || fail "terminal not set up again after resuming: $(flags)"
   local text
   text=$(line 2)
   [ "${text:0:16}" = "►◄↕‼¶§▬↨↑↓→←∟↔▲▼" ] || fail "the screen was not repainted"
@@ -364,10 +370,10 @@ check_small() {
   wait_until "screen | grep -qF 'The terminal is too small: 70 x 20.'" || fail "no notice in a 70 x 20 terminal"
   screen | grep -qF "Please enlarge it to 80 x 24." || fail "the notice does not ask for 80 x 24"
   screen | grep -qF "Or press Ctrl-C to leave." || fail "the notice does not say how to leave"
-  # A key typed meanwhile is dropped, and the mouse is not followed: the
-  # first key read is the one typed once the screen shows.
+  # A key typed meanwhile is dropped, and a click is not taken: the first key
+  # read is the one typed once the screen shows.
   tm send-keys -t probe F2
-  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;20;5M'
+  tm send-keys -t probe -l $'\e[<0;10;5M\e[<0;10;5m'
   sleep 0.2
   tm resize-window -t probe -x 80 -y 25
   started
@@ -392,14 +398,17 @@ check_small() {
   echo "PASS: small terminal"
 }
 
-# The pointer starts in the middle row of the screen and, pushed down to the
+# The pointer starts in the middle row of the screen and, pressed at the
 # terminal's row $1, is held at the screen's last row, $2 (0-based).
 pointer_held_at() {
   wait_until "[ \"\$(line 19)\" = 'Mouse 1: column 40 row 12 buttons 0 presses 0 0' ]" 3 ||
     fail "the pointer's first place: $(line 19)"
-  tm send-keys -t probe -l $'\e[<35;10;5M\e[<35;10;'"$1M"
-  wait_until "[ \"\$(line 19)\" = 'Mouse 2: column 40 row $2 buttons 0 presses 0 0' ]" 3 ||
-    fail "the pointer's last row, pushed to row $1: $(line 19)"
+  tm send-keys -t probe -l $'\e[<0;10;'"$1M"
+  wait_until "[ \"\$(line 19)\" = 'Mouse 2: column 9 row $2 buttons 1 presses 1 0' ]" 3 ||
+    fail "the pointer's last row, pressed at row $1: $(line 19)"
+  tm send-keys -t probe -l $'\e[<0;10;'"$1m"
+  wait_until "[ \"\$(line 19)\" = 'Mouse 3: column 9 row $2 buttons 0 presses 1 0' ]" 3 ||
+    fail "the release at row $1: $(line 19)"
 }
 
 check_rows24() {
@@ -445,8 +454,8 @@ check_grown() {
   pointer_held_at 24 23
   tm resize-window -t probe -x 90 -y 30
   wait_until "[ \"\$(screen | wc -l)\" = 30 ]" || fail "no resize to 90 x 30"
-  tm send-keys -t probe -l $'\e[<35;10;30M\e[<35;20;30M'
-  wait_until "[ \"\$(line 19)\" = 'Mouse 3: column 50 row 23 buttons 0 presses 0 0' ]" 3 ||
+  tm send-keys -t probe -l $'\e[<0;20;30M'
+  wait_until "[ \"\$(line 19)\" = 'Mouse 4: column 19 row 23 buttons 1 presses 2 0' ]" 3 ||
     fail "the screen did not keep 24 rows at 90 x 30: $(line 19)"
   tm resize-window -t probe -x 80 -y 23
   wait_until "screen | grep -qF 'Please enlarge it to 80 x 24.'" || fail "no notice for 80 x 24 after shrinking"

@@ -69,26 +69,55 @@ Script& Script::backspace() {
   return key(0x08, 0x0E);
 }
 
-Script& Script::mouse(int dx, int dy, std::uint8_t buttons) {
+Script& Script::pointer(int column, int row, std::uint8_t buttons) {
   Step step;
   step.kind = Step::Kind::mouse;
-  step.dx = dx;
-  step.dy = dy;
+  step.column = column;
+  step.row = row;
   step.buttons = buttons;
   steps_.push_back(step);
   return *this;
 }
 
 Script& Script::press(std::uint8_t buttons) {
-  return mouse(0, 0, buttons);
+  return pointer(0, 0, buttons);
 }
 
 Script& Script::release() {
-  return mouse(0, 0, 0);
+  return pointer(0, 0, 0);
 }
 
 Script& Script::click(std::uint8_t buttons) {
   return press(buttons).release();
+}
+
+Script& Script::click_at(int column, int row, std::uint8_t buttons) {
+  return pointer(column, row, buttons).release();
+}
+
+Script& Script::double_click_at(int column, int row) {
+  return click_at(column, row).click_at(column, row);
+}
+
+namespace {
+
+Step wheel_step(int notches) {
+  Step step;
+  step.kind = Step::Kind::mouse;
+  step.wheel = notches;
+  return step;
+}
+
+} // namespace
+
+Script& Script::wheel_up() {
+  steps_.push_back(wheel_step(-1));
+  return *this;
+}
+
+Script& Script::wheel_down() {
+  steps_.push_back(wheel_step(1));
+  return *this;
 }
 
 Script& Script::wait(int milliseconds) {

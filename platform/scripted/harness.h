@@ -60,14 +60,16 @@ struct Step {
   enum class Kind { key, mouse, wait, look };
   Kind kind = Kind::key;
   std::uint8_t character = 0, scan = 0; // key
-  int dx = 0, dy = 0;                   // mouse, in cells
+  int column = 0, row = 0;              // mouse: the pointer's cell, 1-based; 0 where it is
   std::uint8_t buttons = 0;             // mouse: buttons held after the step
+  int wheel = 0;                        // mouse: notches turned (negative up); buttons stay
   int milliseconds = 0;                 // wait: virtual time passes with no input
   std::function<void()> look;           // look: what the test checks meanwhile
 };
 
 // A script of input, built step by step:
-//   Script().text("out.mmf").enter().ext(scan_f1).mouse(0, 2).click()
+//   Script().text("out.mmf").enter().ext(scan_f1).click_at(30, 8)
+// Mouse cells are 1-based screen columns and rows, as the programs count them.
 class Script {
 public:
   Script& key(std::uint8_t character, std::uint8_t scan = 0);
@@ -77,10 +79,15 @@ public:
   Script& enter();
   Script& esc();
   Script& backspace();
-  Script& mouse(int dx, int dy, std::uint8_t buttons = 0);
-  Script& press(std::uint8_t buttons = 1); // buttons go down
+  // The pointer moves to the cell with these buttons held.
+  Script& pointer(int column, int row, std::uint8_t buttons = 0);
+  Script& press(std::uint8_t buttons = 1); // buttons go down where the pointer is
   Script& release();                       // all buttons up
   Script& click(std::uint8_t buttons = 1); // press, then release
+  Script& click_at(int column, int row, std::uint8_t buttons = 1);
+  Script& double_click_at(int column, int row); // two left clicks on the cell
+  Script& wheel_up();
+  Script& wheel_down();
   Script& wait(int milliseconds);
   // Runs check when the program next asks for input (the test looks at the
   // files or the host while the program waits), then goes on with the script.

@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint64_t idle_limit_ms = 10000;
 
 bool releases_buttons(const State& s, const Step& step) {
-  return step.kind == Step::Kind::mouse && step.dx == 0 && step.dy == 0 &&
+  return step.kind == Step::Kind::mouse && step.column == 0 && step.row == 0 && step.wheel == 0 &&
          step.buttons != s.buttons && (step.buttons & ~s.buttons) == 0;
 }
 
@@ -37,10 +37,11 @@ void deliver(State& s, const Step& step, host::InputEvent& event) {
     event.scan = step.scan;
   } else {
     event.kind = host::InputEvent::Kind::mouse;
-    event.dx = step.dx;
-    event.dy = step.dy;
-    event.buttons = step.buttons;
-    s.buttons = step.buttons;
+    event.column = step.column - 1;
+    event.row = step.row - 1;
+    event.wheel = step.wheel;
+    if (step.wheel == 0) s.buttons = step.buttons;
+    event.buttons = s.buttons;
   }
 }
 

@@ -30,11 +30,12 @@ constexpr int columns = 80;
 // Curses' own escape delay is a second; a lone Esc should feel instant.
 constexpr int escape_delay_ms = 25;
 // xterm modes: Alt sending Esc before the key (saved first and restored
-// after), so Alt-D is not "ä"; mouse reports of every motion, in SGR form,
-// once the program has asked for the mouse.
+// after), so Alt-D is not "ä"; mouse reports of button presses and releases
+// and the wheel only (no motion), in SGR form, once the program has asked for
+// the mouse.
 constexpr const char* keyboard_modes_on = "\033[?1036s\033[?1036h";
-constexpr const char* mouse_modes_on = "\033[?1003h\033[?1006h";
-constexpr const char* modes_off = "\033[?1036r\033[?1006l\033[?1003l";
+constexpr const char* mouse_modes_on = "\033[?1000h\033[?1006h";
+constexpr const char* modes_off = "\033[?1036r\033[?1006l\033[?1000l";
 
 // Every cell is marked protected (an attribute terminals do not show), so
 // that curses writes each one: blank runs it would otherwise erase (ED, EL,

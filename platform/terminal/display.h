@@ -6,9 +6,9 @@
 // The terminal is the controlling one (/dev/tty), so redirected standard
 // streams do not disturb it. Its modes: keys one at a time without echo,
 // Ctrl-C and Ctrl-Z as signals, Ctrl-S and Ctrl-Q as keys, and once the
-// program asks for the mouse, xterm mouse reports of every motion in SGR
-// form. While the screen is on the terminal, standard error is held off it
-// (held_errors).
+// program asks for the mouse, xterm mouse reports of the buttons and the
+// wheel (not of motion) in SGR form. While the screen is on the terminal, standard error is held
+// off it (held_errors).
 #pragma once
 
 #include "platform/host.h"

@@ -255,35 +255,39 @@ private:
 // A mouse report: button code as xterm numbers it (0 left, 1 middle,
 // 2 right, 3 release; +32 motion, +64 wheel), 1-based cell, held inside the
 // terminal (a report from beyond it is none a terminal of this size sends).
+// A press or release places the pointer on its cell; the wheel turns a notch
+// up (64) or down (65) where the pointer is; motion alone moves nothing, but
+// motion with no button held ends a release the terminal lost.
 void mouse_report(int code, int column, int row, bool released, TerminalSize size,
                   MouseTrack& mouse, std::vector<InputEvent>& out) {
-  if (code & 64) return; // the wheel: a PC mouse has none
-  column = std::clamp(column, 1, std::max(size.columns, 1));
-  row = std::clamp(row, 1, std::max(size.rows, 1));
-  static constexpr std::array<std::uint8_t, 4> bits = {1, 4, 2, 0};
-  const int button = code & 3;
-  std::uint8_t held = mouse.buttons;
-  if (button == 3)
-    held = 0;
-  else if (code & 32)
-    held |= bits[static_cast<std::size_t>(button)];
-  else if (released)
-    held &= static_cast<std::uint8_t>(~bits[static_cast<std::size_t>(button)]);
-  else
-    held |= bits[static_cast<std::size_t>(button)];
   InputEvent event;
   event.kind = InputEvent::Kind::mouse;
-  if (mouse.placed) {
-    event.dx = column - mouse.column;
-    event.dy = row - mouse.row;
+  event.column = std::clamp(column, 1, std::max(size.columns, 1)) - 1;
+  event.row = std::clamp(row, 1, std::max(size.rows, 1)) - 1;
+  const int button = code & 3;
+  if (code & 64) {
+    if (button > 1) return; // a sideways wheel
+    event.column = event.row = -1;
+    event.buttons = mouse.buttons;
+    event.wheel = button == 0 ? -1 : 1;
+    out.push_back(event);
+    return;
   }
+  static constexpr std::array<std::uint8_t, 4> bits = {1, 4, 2, 0};
+  const std::uint8_t bit = bits[static_cast<std::size_t>(button)];
+  std::uint8_t held = mouse.buttons;
+  if (button == 3)
+    held = 0; // an X10 release, or motion with no button held
+  else if (code & 32)
+    return;
+  else if (released)
+    held &= static_cast<std::uint8_t>(~bit);
+  else
+    held |= bit;
+  if (held == mouse.buttons) return;
   event.buttons = held;
-  const bool changed = event.dx != 0 || event.dy != 0 || held != mouse.buttons;
-  mouse.placed = true;
-  mouse.column = column;
-  mouse.row = row;
   mouse.buttons = held;
-  if (changed) out.push_back(event);
+  out.push_back(event);
 }
 
 std::vector<int> parameters(std::string_view text) {

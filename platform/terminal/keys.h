@@ -1,6 +1,7 @@
 // What a terminal sends, turned into what a PC keyboard and mouse give: BIOS
 // keys (character and scan code, 0 and the extended code for extended keys)
-// and relative mouse movements with the buttons held.
+// and mouse reports as the cell of each button press or release, with the
+// buttons held, and the wheel's notches.
 //
 // The input comes as curses tokens: characters (already decoded from the
 // locale's encoding) and the key codes curses found in the terminfo entry.
@@ -39,11 +40,8 @@ struct TerminalSize {
   int columns = 80, rows = 25;
 };
 
-// What the decoder remembers between reports: the pointer's last cell (the
-// virtual mouse moves by the difference) and the buttons held.
+// What the decoder remembers between reports: the buttons held.
 struct MouseTrack {
-  bool placed = false;
-  int column = 0, row = 0;  // 1-based, inside the terminal
   std::uint8_t buttons = 0; // bit 0 left, bit 1 right, bit 2 middle
 };
 

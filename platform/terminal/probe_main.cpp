@@ -97,7 +97,7 @@ MouseSeen mouse_state(const MouseSeen& before) {
   r.ax.x = 3;
   platform::intr(0x33, r);
   MouseSeen now = before;
-  now.buttons = r.bx.x;
+  now.buttons = r.bx.low();
   now.column = r.cx.x / 8;
   now.row = r.dx.x / 8;
   for (int button = 0; button < 2; ++button) {
