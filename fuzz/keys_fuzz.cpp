@@ -13,7 +13,8 @@
 // - the decoder uses every token, and never reads past them (the tokens sit
 //   in an array of their exact size);
 // - every key is a (character, scan code) pair a PC keyboard can give;
-// - every mouse position it reads lies inside the terminal's size;
+// - every mouse report is at a cell inside the terminal's size, or is a
+//   wheel notch, which is at none;
 // - the tokens give the same keys and mouse events whether they come in one
 //   piece, cut in two at any point, or one at a time.
 // A violated check aborts with a message.
@@ -161,16 +162,15 @@ struct Decoded {
 };
 
 bool same(const InputEvent& a, const InputEvent& b) {
-  return a.kind == b.kind && a.character == b.character && a.scan == b.scan && a.dx == b.dx &&
-         a.dy == b.dy && a.buttons == b.buttons;
+  return a.kind == b.kind && a.character == b.character && a.scan == b.scan &&
+         a.column == b.column && a.row == b.row && a.buttons == b.buttons && a.wheel == b.wheel;
 }
 
 bool same(const Decoded& a, const Decoded& b) {
   return a.events.size() == b.events.size() &&
          std::equal(a.events.begin(), a.events.end(), b.events.begin(),
                     [](const InputEvent& x, const InputEvent& y) { return same(x, y); }) &&
-         a.mouse.placed == b.mouse.placed && a.mouse.column == b.mouse.column &&
-         a.mouse.row == b.mouse.row && a.mouse.buttons == b.mouse.buttons;
+         a.mouse.buttons == b.mouse.buttons;
 }
 
 // Feeds the tokens in pieces that end at the given points, as reads would
@@ -191,25 +191,20 @@ Decoded fed_in_pieces(std::span<const Token> all, const std::vector<std::size_t>
 }
 
 void check_keys_and_positions(const Decoded& decoded, TerminalSize size) {
-  // The places of the pointer, from the last back to the first report that
-  // moved it: each is where the next event's difference started from.
-  int column = decoded.mouse.column, row = decoded.mouse.row;
-  for (auto e = decoded.events.rbegin(); e != decoded.events.rend(); ++e) {
-    if (e->kind == InputEvent::Kind::key) {
-      check(pc_keys().count(e->character << 8 | e->scan) == 1,
-            "a key no PC keyboard gives: " + std::to_string(e->character) + " " +
-                std::to_string(e->scan));
+  for (const InputEvent& e : decoded.events) {
+    if (e.kind == InputEvent::Kind::key) {
+      check(pc_keys().count(e.character << 8 | e.scan) == 1,
+            "a key no PC keyboard gives: " + std::to_string(e.character) + " " +
+                std::to_string(e.scan));
       continue;
     }
-    check(column >= 1 && column <= size.columns && row >= 1 && row <= size.rows,
-          "a mouse position outside the terminal: " + std::to_string(column) + "," +
-              std::to_string(row));
-    column -= e->dx;
-    row -= e->dy;
+    // A report at a cell lies inside the terminal; a wheel's is nowhere.
+    const bool nowhere = e.column < 0 && e.row < 0;
+    check(nowhere || (e.column >= 0 && e.column < size.columns && e.row >= 0 && e.row < size.rows),
+          "a mouse position outside the terminal: " + std::to_string(e.column) + "," +
+              std::to_string(e.row));
+    check(nowhere == (e.wheel != 0), "a wheel notch at a cell, or a press at none");
   }
-  if (decoded.mouse.placed)
-    check(column >= 1 && column <= size.columns && row >= 1 && row <= size.rows,
-          "the first mouse position outside the terminal");
 }
 
 } // namespace
