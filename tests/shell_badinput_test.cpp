@@ -2,6 +2,7 @@
 // cannot be read, an export in a directory that does not exist, and an export
 // on a full disk. None of them crashes; each names the file or ends with the
 // run-time error report, and nothing written before a failure is lost.
+#include "as_nobody.h"
 #include "shell/run/batch.h"
 
 #include "platform/scripted/harness.h"
@@ -73,31 +74,7 @@ TEST_F(BatchBadInput, InputThatCannotBeRead) {
              result.standard_output + result.error_report;
     return std::string();
   };
-  if (::geteuid() != 0) {
-    EXPECT_EQ(check(), "");
-    return;
-  }
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    constexpr uid_t nobody = 65534;
-    std::string failure = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
-                              ? check()
-                              : std::string("cannot become nobody");
-    const auto written = ::write(report[1], failure.data(), failure.size());
-    ::_exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
-  }
-  ::close(report[1]);
-  std::string failure;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, n);
-  ::close(report[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(failure, "");
+  EXPECT_EQ(test_support::as_nobody(check), "");
 }
 
 TEST_F(BatchBadInput, ExportInADirectoryThatDoesNotExist) {

@@ -3,6 +3,7 @@
 // input, MEASURE.TXT and the side files alike, and larder's picker says why it
 // shows no files. The superuser lists every directory, so a superuser runs the
 // programs as the unprivileged user "nobody" in a child process.
+#include "as_nobody.h"
 #include "platform/dos.h"
 #include "platform/scripted/harness.h"
 #include "shell/larder/larder.h"
@@ -67,36 +68,8 @@ protected:
       fs::current_path("SHUT");
       return work();
     };
-    if (::geteuid() != 0) {
-      const std::string text = inside();
-      fs::current_path(directory_);
-      return text;
-    }
-    int report[2];
-    EXPECT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    EXPECT_GE(child, 0);
-    if (child == 0) {
-      ::close(report[0]);
-      const bool dropped =
-          ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
-      std::string text = "cannot become nobody";
-      try {
-        if (dropped) text = inside();
-      } catch (const std::exception& e) { // the child must not go on to other tests
-        text = e.what();
-      }
-      const auto written = ::write(report[1], text.data(), text.size());
-      ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = test_support::as_nobody(inside);
+    fs::current_path(directory_);
     return text;
   }
 
