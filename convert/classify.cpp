@@ -81,19 +81,6 @@ constexpr DashPattern dash_patterns[] = {
     {"1030101610", &LinePatterns::pos_1030101610, false, false, 0, 0},
 };
 
-// The first column at which the signature holds the codes, 0 for none; read
-// from the class columns as Word.
-// Inline, so that the codes of a row of the table are constants where the
-// table's loops are unrolled.
-template <typename Word>
-[[gnu::always_inline]] inline std::int16_t find_codes(const LineWork& line,
-                                                      std::string_view codes) {
-  Word starts = ~Word{0};
-  for (std::size_t i = 0; i < codes.size() && starts != 0; ++i)
-    starts &= static_cast<Word>(line.columns_of(codes[i])) >> i;
-  return static_cast<std::int16_t>(starts != 0 ? lowest_column(starts) : 0);
-}
-
 template <ClassPattern pattern, typename Word> std::int16_t find(const LineWork& line) {
   return static_cast<std::int16_t>(find_pattern<pattern, Word>(line));
 }
@@ -156,7 +143,7 @@ template <typename Word>
 [[gnu::noinline]] void take_ranges(LineWork& line, LinePatterns& patterns) {
 #pragma GCC unroll 10
   for (const DashPattern& pattern : dash_patterns)
-    patterns.*pattern.position = find_codes<Word>(line, pattern.codes);
+    patterns.*pattern.position = static_cast<std::int16_t>(find_codes<Word>(line, pattern.codes));
   split_ranges(line, patterns);
 }
 

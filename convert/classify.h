@@ -159,19 +159,26 @@ template <std::size_t N> struct ClassPattern {
   static constexpr std::size_t size = N - 1;
 };
 
-// The 1-based column of the first occurrence of the pattern in the
+// The 1-based column of the first occurrence of the class codes in the
 // signature, 0 when there is none; read from the class columns. With Word
 // std::uint64_t only columns 1 to 64 are read, which is the same on a
 // signature of at most 64 columns (a line of at most 64, before a separator
 // line's rewrite shortens the line but not its signature), and quicker.
-template <ClassPattern pattern, typename Word = ColumnMask>
-constexpr int find_pattern(const LineWork& line) {
+// Inline, so that constant codes give a search without a loop.
+template <typename Word = ColumnMask>
+[[gnu::always_inline]] constexpr int find_codes(const LineWork& line, std::string_view codes) {
   Word starts = ~Word{0};
-  for (std::size_t i = 0; i < pattern.size; ++i) {
-    starts &= static_cast<Word>(line.class_columns[pattern.codes[i] - '0']) >> i;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    starts &= static_cast<Word>(line.columns_of(codes[i])) >> i;
     if (starts == 0) return 0;
   }
   return lowest_column(starts);
+}
+
+// find_codes of a pattern given as a template argument.
+template <ClassPattern pattern, typename Word = ColumnMask>
+constexpr int find_pattern(const LineWork& line) {
+  return find_codes<Word>(line, {pattern.codes, pattern.size});
 }
 
 // 1-based columns of first occurrences in the signature, 0 when absent.
