@@ -8,6 +8,7 @@
 #include "convert/ingredients.h"
 #include "convert/line_walks.h"
 #include "convert/recipe.h"
+#include "convert/strict_record.h"
 #include "convert/strings.h"
 #include "platform/console.h"
 #include "platform/stop_signals.h"
@@ -136,6 +137,14 @@ void write_meal_master_record(Run& run) {
   platform::TextFile& export_file = run.files.export_file;
   RecipeBuffer& recipe = run.recipe;
   finish_servings_line(recipe.servings, recipe.servings_found, recipe.servings_line());
+  if (run.files.options.strict) {
+    char header_line[record_header_width];
+    write_strict_record(export_file, recipe,
+                        {header_line, static_cast<std::size_t>(
+                                          format_record_header(run, header_line) - header_line)},
+                        run.end_line);
+    return;
+  }
   platform::write_line_formatted<record_header_width>(
       export_file, [&](char* out) { return format_record_header(run, out); });
   for (int i = 1; i < 6; ++i) platform::write_line(export_file, recipe.header_lines[i]);

@@ -11,10 +11,8 @@ namespace convert {
 
 namespace {
 
-// Word delimiters of the heading tests: before the ingredient test, and
-// after a line is stored (which also counts "!" as a delimiter).
+// Word delimiters of the heading tests before the ingredient test.
 constexpr CharSet heading_delimiters{" %*+-:<=>"};
-constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
 // upper_text is the line's upper_text() as it was read.
 template <UpperWord word>

@@ -6,11 +6,16 @@
 
 #include "convert/classify.h"
 #include "convert/recipe.h"
+#include "convert/strings.h"
 #include "platform/text_file.h"
 
 #include <cstdint>
 
 namespace convert {
+
+// Word delimiters of the heading tests after a line is stored: those of the
+// tests before the ingredient test, and "!".
+inline constexpr CharSet storage_delimiters{" %*+-:<=>!"};
 
 // is_directions_heading on a line that may hold the word.
 bool search_directions_heading(const LineWork& line);

@@ -14,6 +14,9 @@ struct OutputOptions {
   EndLine end_line = EndLine::long_dashes;
   // The export file's and the log's; the side files are always code page 437.
   platform::Charset charset = platform::Charset::cp437;
+  // Records written only with lines that importers which read Meal-Master
+  // field by field take as the record states them (convert/strict_record.h).
+  bool strict = false;
 };
 
 } // namespace convert

@@ -26,16 +26,17 @@ struct Choice {
 };
 
 constexpr Choice choices[] = {
-    {"end-line", "long",
-     [](CommandLine& line) { line.output.end_line = convert::EndLine::long_dashes; },
+    {"end-line", "long", [](CommandLine& line) { line.end_line = convert::EndLine::long_dashes; },
      "end every record with a line of 80 dashes (the default)"},
-    {"end-line", "short",
-     [](CommandLine& line) { line.output.end_line = convert::EndLine::short_dashes; },
+    {"end-line", "short", [](CommandLine& line) { line.end_line = convert::EndLine::short_dashes; },
      "end every record with \"-----\", for AnyMeal and other\nstrict importers"},
     {"charset", "cp437", [](CommandLine& line) { line.output.charset = platform::Charset::cp437; },
      "write the export file and ERRORS.TXT in code page 437,\nthe DOS character set (the default)"},
     {"charset", "utf-8", [](CommandLine& line) { line.output.charset = platform::Charset::utf8; },
      "write them in UTF-8, for managers that read UTF-8; the\nside files stay in code page 437"},
+    {"strict", "", [](CommandLine& line) { line.output.strict = true; },
+     "write only lines that importers which read the format\nfield by field (AnyMeal, Gourmand) "
+     "take as the record\nstates them; implies --end-line=short"},
     {"help", "", [](CommandLine& line) { line.request = CommandLine::Request::help; },
      "show this help"},
     {"version", "", [](CommandLine& line) { line.request = CommandLine::Request::version; },
@@ -189,6 +190,9 @@ CommandLine read_command_line(int argc, const char* const* argv) {
     }
     line.names.emplace_back(argument);
   }
+  // --strict writes the end that strict importers know, unless told otherwise.
+  line.output.end_line = line.end_line.value_or(line.output.strict ? convert::EndLine::short_dashes
+                                                                   : convert::EndLine::long_dashes);
   if (line.request != CommandLine::Request::run && count != 2)
     line.error = line.request == CommandLine::Request::help ? "--help stands alone"
                                                             : "--version stands alone";

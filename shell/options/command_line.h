@@ -8,13 +8,15 @@
 // also after a name. --help and --version stand alone; of an option given
 // twice, the last counts.
 //
-// The output options: --end-line=long|short and --charset=cp437|utf-8 (see
-// convert/output_options.h). Help, version and usage errors are written
+// The output options: --end-line=long|short, --charset=cp437|utf-8 and
+// --strict (see convert/output_options.h); --strict implies --end-line=short
+// unless --end-line=long is given too. Help, version and usage errors are written
 // without starting the screen, so they work where no terminal is.
 #pragma once
 
 #include "convert/output_options.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,8 +28,9 @@ struct CommandLine {
   enum class Request { run, help, version };
   Request request = Request::run;
   convert::OutputOptions output;
-  std::vector<std::string> names; // the arguments after the options, as given (host text)
-  std::string error;              // what is wrong with the command line; empty when nothing
+  std::optional<convert::EndLine> end_line; // as given; output.end_line is what it comes to
+  std::vector<std::string> names;           // the arguments after the options, as given (host text)
+  std::string error; // what is wrong with the command line; empty when nothing
 };
 
 CommandLine read_command_line(int argc, const char* const* argv);

@@ -1,0 +1,564 @@
+#include "convert/strict_record.h"
+
+#include "convert/directions.h"
+#include "convert/header_fields.h"
+#include "convert/ingredients.h"
+#include "convert/strings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace convert {
+
+namespace strict {
+
+namespace {
+
+constexpr std::size_t tab_stop = 8;
+
+bool is_control(char c) {
+  const auto code = static_cast<std::uint8_t>(c);
+  return code < 32 || code == 127;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The length of the run of digits at the start of text.
+std::size_t digits_at(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_digit(text[length])) ++length;
+  return length;
+}
+
+// The length of "a/b" at the start of text; 0 when it is none.
+std::size_t fraction_at(std::string_view text) {
+  const std::size_t whole = digits_at(text);
+  if (whole == 0 || whole == text.size() || text[whole] != '/') return 0;
+  const std::size_t below = digits_at(text.substr(whole + 1));
+  return below == 0 ? 0 : whole + 1 + below;
+}
+
+// The length of "i.d" at the start of text; 0 when it is none.
+std::size_t decimal_at(std::string_view text) {
+  const std::size_t whole = digits_at(text);
+  if (whole == 0 || whole == text.size() || text[whole] != '.') return 0;
+  const std::size_t places = digits_at(text.substr(whole + 1));
+  return places == 0 ? 0 : whole + 1 + places;
+}
+
+// The length of "i a/b" at the start of text; 0 when it is none.
+std::size_t mixed_number_at(std::string_view text) {
+  const std::size_t whole = digits_at(text);
+  if (whole == 0 || whole == text.size() || text[whole] != ' ') return 0;
+  const std::size_t fraction = fraction_at(text.substr(whole + 1));
+  return fraction == 0 ? 0 : whole + 1 + fraction;
+}
+
+std::string joined(std::string_view first, std::string_view second) {
+  if (first.empty()) return std::string(second);
+  if (second.empty()) return std::string(first);
+  std::string both(first);
+  both += ' ';
+  both += second;
+  return both;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The text without the characters of set at either end, nor blanks.
+std::string_view without_ends(std::string_view text, std::string_view set) {
+  const std::size_t first = text.find_first_not_of(set);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(set) - first + 1);
+}
+
+std::size_t run_at_start(std::string_view text, char c) {
+  return std::min(text.find_first_not_of(c), text.size());
+}
+std::size_t run_at_end(std::string_view text, char c) {
+  const std::size_t last = text.find_last_not_of(c);
+  return last == std::string_view::npos ? text.size() : text.size() - 1 - last;
+}
+
+bool is_ingredients_heading(std::string_view text) {
+  std::string upper(text);
+  std::ranges::transform(upper, upper.begin(), upcase_char);
+  return upper.find("INGREDIENTS") != std::string::npos && is_one_word(upper, storage_delimiters);
+}
+
+// A text of nothing but the characters that draw rules and frames.
+bool is_rule(std::string_view text) {
+  return text.find_first_not_of(" -=*") == std::string_view::npos;
+}
+
+// The words that such importers take for units, in lower case, without a
+// point at their end.
+constexpr std::string_view unit_words[] = {"bu",
+                                           "bx",
+                                           "c",
+                                           "cl",
+                                           "cn",
+                                           "dl",
+                                           "ea",
+                                           "fl",
+                                           "g",
+                                           "gr",
+                                           "h",
+                                           "hd",
+                                           "hr",
+                                           "kg",
+                                           "l",
+                                           "lb",
+                                           "lg",
+                                           "m",
+                                           "mg",
+                                           "ml",
+                                           "oz",
+                                           "pt",
+                                           "qt",
+                                           "s",
+                                           "sm",
+                                           "t",
+                                           "tb",
+                                           "ts",
+                                           "wh",
+                                           "box",
+                                           "bckt",
+                                           "bsh",
+                                           "bshl",
+                                           "bu",
+                                           "bucket",
+                                           "buckets",
+                                           "bunch",
+                                           "bunches",
+                                           "bushel",
+                                           "bushels",
+                                           "bx",
+                                           "can",
+                                           "centiliter",
+                                           "centiliters",
+                                           "clove",
+                                           "cloves",
+                                           "clv",
+                                           "cup",
+                                           "cups",
+                                           "day",
+                                           "days",
+                                           "deciliter",
+                                           "deciliters",
+                                           "dram",
+                                           "drams",
+                                           "drop",
+                                           "drops",
+                                           "each",
+                                           "eaches",
+                                           "gal",
+                                           "gallon",
+                                           "gallons",
+                                           "grain",
+                                           "grains",
+                                           "gram",
+                                           "grams",
+                                           "head",
+                                           "heads",
+                                           "hour",
+                                           "hours",
+                                           "hrs",
+                                           "kilogram",
+                                           "kilograms",
+                                           "large",
+                                           "lbs",
+                                           "lit",
+                                           "liter",
+                                           "liters",
+                                           "med",
+                                           "medium",
+                                           "miligram",
+                                           "miligrams",
+                                           "mililiter",
+                                           "mililiters",
+                                           "min",
+                                           "mins",
+                                           "minute",
+                                           "minutes",
+                                           "month",
+                                           "months",
+                                           "ounce",
+                                           "ounces",
+                                           "pack",
+                                           "package",
+                                           "packages",
+                                           "peck",
+                                           "pecks",
+                                           "pint",
+                                           "pints",
+                                           "pkg",
+                                           "pound",
+                                           "pounds",
+                                           "quart",
+                                           "quarts",
+                                           "sec",
+                                           "second",
+                                           "seconds",
+                                           "secs",
+                                           "slice",
+                                           "slices",
+                                           "small",
+                                           "table_spoon",
+                                           "table_spoons",
+                                           "tablespoon",
+                                           "tablespoons",
+                                           "tbs",
+                                           "tbsp",
+                                           "tea_spoon",
+                                           "tea_spoons",
+                                           "teaspoon",
+                                           "teaspoons",
+                                           "tsp",
+                                           "tsps",
+                                           "week",
+                                           "weeks",
+                                           "whl",
+                                           "whole",
+                                           "year",
+                                           "years"};
+
+std::string lower_case(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_unit_word(std::string_view word) {
+  if (word.ends_with('.')) word.remove_suffix(1);
+  return std::ranges::find(unit_words, lower_case(word)) != std::end(unit_words);
+}
+
+bool is_short_word(std::string_view word) {
+  return word.size() <= 2 && std::ranges::all_of(word, is_letter);
+}
+
+// Digits as such importers read them: code page 437's one half and one
+// quarter among them.
+bool is_number_digit(char c) {
+  return is_digit(c) || c == static_cast<char>(0xAB) || c == static_cast<char>(0xAC);
+}
+
+// A number as they read it: digits, perhaps with commas, points, slashes,
+// dashes and blanks between them ("1,000", "1 1/2", "2-3").
+bool is_number_word(std::string_view word) {
+  return !word.empty() && is_number_digit(word.front()) && is_number_digit(word.back()) &&
+         word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
+}
+
+// The words of a line, split at its blanks.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = line.find_first_not_of(' ', end);
+  }
+  return words;
+}
+
+} // namespace
+
+std::string clean_line(std::string_view line, int first_column) {
+  std::string clean;
+  for (const char c : line) {
+    if (c == '\t') {
+      const std::size_t column = first_column - 1 + clean.size(); // 0-based
+      clean.append(tab_stop - column % tab_stop, ' ');
+    } else {
+      clean += is_control(c) ? ' ' : c;
+    }
+  }
+  clean.erase(clean.find_last_not_of(' ') + 1);
+  return clean;
+}
+
+Amount split_amount(std::string_view quantity) {
+  quantity = trimmed(quantity);
+  for (const std::size_t length : {mixed_number_at(quantity), fraction_at(quantity),
+                                   decimal_at(quantity), digits_at(quantity)}) {
+    if (length == 0) continue;
+    if (length == quantity.size() || quantity[length] == ' ' || quantity[length] == '-')
+      return {quantity.substr(0, length), trimmed(quantity.substr(length))};
+  }
+  return {{}, quantity};
+}
+
+bool is_unit_code(std::string_view code) {
+  static constexpr std::array<std::string_view, 34> codes = {
+      "x",  "sm", "md", "lg", "cn", "pk", "pn", "dr", "ds", "ct", "bn", "sl",
+      "ea", "t",  "ts", "T",  "tb", "fl", "c",  "pt", "qt", "ga", "oz", "lb",
+      "ml", "cb", "cl", "dl", "l",  "mg", "cg", "dg", "g",  "kg"};
+  return std::ranges::find(codes, code) != codes.end();
+}
+
+std::optional<std::string> sub_heading_name(std::string_view text) {
+  text = trimmed(text);
+  std::string_view name;
+  if (text.ends_with(':'))
+    name = without_ends(text.substr(0, text.size() - 1), " ");
+  else if (text.size() > 1 && (text.front() == '*' || text.front() == '=') &&
+           text.back() == text.front())
+    name = without_ends(text, std::string{' ', text.front()});
+  else if (run_at_start(text, '-') >= 2 && run_at_end(text, '-') >= 2)
+    name = without_ends(text, " -");
+  else if (is_ingredients_heading(text))
+    name = without_ends(text, " %*+-:<=>!");
+  if (name.empty()) return std::nullopt;
+  return std::string(name);
+}
+
+std::string whole_servings(std::string_view value) {
+  const std::string_view whole = value.substr(0, digits_at(value));
+  std::uint64_t number = 0;
+  for (const char c : whole.substr(0, 18)) number = number * 10 + static_cast<unsigned>(c - '0');
+  if (const std::size_t fraction = fraction_at(value); fraction > 0) {
+    // "a/b": the nearest whole number, and at least one serving.
+    std::uint64_t below = 0;
+    for (const char c :
+         value.substr(whole.size() + 1, std::min<std::size_t>(fraction - whole.size() - 1, 18)))
+      below = below * 10 + static_cast<unsigned>(c - '0');
+    number = below == 0 ? 0 : std::max<std::uint64_t>((2 * number + below) / (2 * below), 1);
+  }
+  if (number == 0) return std::string(default_servings);
+  return std::to_string(number);
+}
+
+namespace {
+
+// The rows of one ingredient: its first row and the continuation rows of its
+// text.
+struct RowRun {
+  const IngredientEntry* first;
+  const IngredientEntry* end;
+};
+
+bool has_no_quantity_or_unit(const IngredientEntry& row) {
+  return trimmed(row.quantity.view()).empty() && trimmed(row.measure.view()).empty();
+}
+
+// A row that goes on with the text of the row before it: its text starts
+// with one "-" (a run of them is a frame).
+bool is_continuation(const IngredientEntry& row) {
+  const std::string_view text = row.text.view();
+  return has_no_quantity_or_unit(row) && text.starts_with('-') && !text.starts_with("--");
+}
+
+// The run's text as one, its continuation rows without their "-".
+std::string text_of(RowRun run) {
+  std::string text(run.first->text.view());
+  for (const IngredientEntry* row = run.first + 1; row != run.end; ++row)
+    text = joined(text, row->text.view().substr(1));
+  return text;
+}
+
+bool holds_control(RowRun run) {
+  return std::any_of(run.first, run.end, [](const IngredientEntry& row) {
+    return std::ranges::any_of(row.text.view(), is_control);
+  });
+}
+
+// amount right-aligned in the quantity's columns, a blank, the unit in two
+// columns, a blank and the text; no blank at the end.
+std::string row_line(std::string_view amount, std::string_view unit, std::string_view text) {
+  std::string line(quantity_width - amount.size(), ' ');
+  line += amount;
+  line += ' ';
+  line += unit;
+  line.append(2 - unit.size(), ' ');
+  line += ' ';
+  line += text;
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+constexpr int text_column = quantity_width + 5;
+
+// The text in rows of the text's width: the first with the amount and the
+// unit, the rest as continuation rows.
+void add_wrapped_rows(std::vector<std::string>& lines, std::string_view amount,
+                      std::string_view unit, std::string_view text) {
+  bool first = true;
+  do {
+    const std::string_view window = text.substr(0, 255);
+    const TextParts parts =
+        split_at_width(window, first ? ingredient_text_width : ingredient_text_width - 1);
+    lines.push_back(first ? row_line(amount, unit, parts.head)
+                          : row_line({}, {}, "-" + std::string(parts.head)));
+    text.remove_prefix(static_cast<std::size_t>(parts.tail.data() - window.data()));
+    first = false;
+  } while (!text.empty());
+}
+
+// What the run's quantity and unit come to: the amount and the unit that
+// stay in their columns, and what goes before the text.
+struct Fields {
+  std::string_view amount, unit;
+  std::string lead;
+};
+
+Fields fields_of(const IngredientEntry& row) {
+  const Amount amount = split_amount(row.quantity.view());
+  const std::string_view unit = trimmed(row.measure.view());
+  const bool unit_kept = unit.empty() || is_unit_code(unit);
+  if (amount.number.empty()) return {{}, {}, joined(amount.rest, unit)};
+  if (amount.rest.starts_with('-')) {
+    if (const std::string_view upper_bound = trimmed(amount.rest.substr(1)); !upper_bound.empty())
+      return {amount.number, unit_kept ? unit : std::string_view{},
+              joined("To " + std::string(upper_bound), unit)};
+  }
+  if (!amount.rest.empty()) return {amount.number, {}, joined(amount.rest, unit)};
+  if (!unit_kept) return {amount.number, {}, std::string(unit)};
+  return {amount.number, unit, {}};
+}
+
+// Writes the run: a sub-heading as a heading line, a rule as nothing, an
+// ingredient as its rows. follows_ingredient tells whether an ingredient
+// line is the line before (which a continuation row may go on with).
+void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredient) {
+  const IngredientEntry& row = *run.first;
+  const bool text_only = has_no_quantity_or_unit(row);
+  if (text_only) {
+    std::string text = clean_line(text_of(run), text_column);
+    if (is_rule(text)) return;
+    if (const std::optional<std::string> name = sub_heading_name(text)) {
+      lines.push_back("-----" + *name + "-----");
+      follows_ingredient = false;
+      return;
+    }
+    // A continuation with nothing to go on with would be one all the same.
+    if (!follows_ingredient) text.erase(0, text.find_first_not_of(" -"));
+    add_wrapped_rows(lines, {}, {}, text);
+    follows_ingredient = true;
+    return;
+  }
+  const Fields fields = fields_of(row);
+  if (fields.lead.empty() && !holds_control(run)) {
+    lines.push_back(row_line(fields.amount, fields.unit, row.text.view()));
+    for (const IngredientEntry* continuation = run.first + 1; continuation != run.end;
+         ++continuation)
+      lines.push_back(row_line({}, {}, continuation->text.view()));
+  } else {
+    add_wrapped_rows(lines, fields.amount, fields.unit,
+                     clean_line(joined(fields.lead, text_of(run)), text_column));
+  }
+  follows_ingredient = true;
+}
+
+} // namespace
+
+std::vector<std::string> ingredient_lines(const RecipeBuffer& recipe) {
+  std::vector<std::string> lines;
+  bool follows_ingredient = false;
+  const IngredientEntry* const end = recipe.ingredients + recipe.ingredient_count;
+  for (const IngredientEntry* first = recipe.ingredients; first != end;) {
+    const IngredientEntry* next = first + 1;
+    while (next != end && is_continuation(*next)) ++next;
+    add_run(lines, {first, next}, follows_ingredient);
+    first = next;
+  }
+  return lines;
+}
+
+bool starts_like_ingredient(std::string_view line) {
+  const std::vector<std::string_view> words = words_of(line);
+  if (words.size() < 3) return false; // the unit needs a text after it
+  // A number may hold blanks ("1 1/2 c"): the unit may follow any of its words.
+  for (std::size_t last = 0; last + 2 < words.size() && is_number_word(words[last]); ++last)
+    if (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])) return true;
+  const std::string first = lower_case(words[0]);
+  return (first == "a" || first == "an") && is_unit_word(words[1]);
+}
+
+namespace {
+
+// A line that an importer would take for the start or the end of a record,
+// or for a heading: a rule of dashes, a line framed by them, or "MMMMM".
+bool is_record_boundary(std::string_view line) {
+  return line.starts_with("-----") || line == "MMMMM";
+}
+
+// The text of such a line: nothing of a rule, the framed text of a frame.
+std::string framed_text(std::string_view line) {
+  return line == "MMMMM" ? std::string() : std::string(without_ends(line, " -"));
+}
+
+// Moves the last word of before to the front of line; whether before had a
+// word to spare.
+bool move_last_word(std::string& before, std::string& line) {
+  const std::size_t blank = before.find_last_of(' ');
+  if (blank == std::string::npos) return false;
+  line = joined(std::string_view(before).substr(blank + 1), line);
+  before.erase(before.find_last_not_of(' ', blank) + 1);
+  return true;
+}
+
+// Keeps the line from starting like an ingredient line within its paragraph:
+// the words of the line before go to its front until it no longer does, or
+// the two become one line (and the line is left empty).
+void keep_from_starting_like_ingredient(std::string& before, std::string& line) {
+  while (starts_like_ingredient(line)) {
+    if (!move_last_word(before, line)) {
+      before = joined(before, line);
+      line.clear();
+      return;
+    }
+  }
+}
+
+} // namespace
+
+std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= recipe.direction_count; ++i) {
+    std::string line = clean_line(recipe.direction(i).view());
+    if (is_record_boundary(line)) line = framed_text(line);
+    if (line.empty()) {
+      // Runs of empty lines are one, and none ends the directions.
+      if (lines.empty() || !lines.back().empty()) lines.emplace_back();
+      continue;
+    }
+    if (!lines.empty() && !lines.back().empty())
+      keep_from_starting_like_ingredient(lines.back(), line);
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+} // namespace strict
+
+void write_strict_record(platform::TextFile& file, const RecipeBuffer& recipe,
+                         std::string_view header_line, std::string_view end_line) {
+  platform::write_line(file, strict::clean_line(header_line));
+  platform::write_line(file, ""); // the separator lines are empty
+  platform::write_line(file, strict::clean_line(recipe.header_lines[2].view()));
+  std::string categories = strict::clean_line(recipe.header_lines[3].view());
+  if (categories.size() < categories_label.size()) categories = categories_label; // its blank
+  platform::write_line(file, categories);
+  platform::write_line(file, std::string(servings_label) +
+                                 strict::whole_servings(recipe.servings.view()));
+  platform::write_line(file, "");
+  for (const std::string& line : strict::ingredient_lines(recipe)) platform::write_line(file, line);
+  for (const std::string& line : strict::direction_lines(recipe)) platform::write_line(file, line);
+  platform::write_line(file, end_line);
+}
+
+} // namespace convert
