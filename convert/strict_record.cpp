@@ -93,11 +93,6 @@ bool is_ingredients_heading(std::string_view text) {
   return upper.find("INGREDIENTS") != std::string::npos && is_one_word(upper, storage_delimiters);
 }
 
-// A text of nothing but the characters that draw rules and frames.
-bool is_rule(std::string_view text) {
-  return text.find_first_not_of(" -=*") == std::string_view::npos;
-}
-
 // The words that such importers take for units, in lower case, without a
 // point at their end.
 constexpr std::string_view unit_words[] = {"bu",
@@ -256,11 +251,11 @@ bool is_number_digit(char c) {
   return is_digit(c) || c == static_cast<char>(0xAB) || c == static_cast<char>(0xAC);
 }
 
-// A number as they read it: digits, perhaps with commas, points, slashes,
-// dashes and blanks between them ("1,000", "1 1/2", "2-3").
+// A word of a number as they read it: digits, commas, points, slashes and
+// dashes ("1,000", "1/2", "-", "2-3"); the number's words are such words
+// between blanks, and its last one ends with a digit.
 bool is_number_word(std::string_view word) {
-  return !word.empty() && is_number_digit(word.front()) && is_number_digit(word.back()) &&
-         word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
+  return word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
 }
 
 // The words of a line, split at its blanks.
@@ -321,6 +316,8 @@ std::optional<std::string> sub_heading_name(std::string_view text) {
     name = without_ends(text, " -");
   else if (is_ingredients_heading(text))
     name = without_ends(text, " %*+-:<=>!");
+  // The heading line's own dashes frame the name.
+  name = without_ends(name, " -");
   if (name.empty()) return std::nullopt;
   return std::string(name);
 }
@@ -391,6 +388,13 @@ std::string row_line(std::string_view amount, std::string_view unit, std::string
 
 constexpr int text_column = quantity_width + 5;
 
+// An ingredient's text cleaned as its line is: it starts in the text column.
+std::string clean_text(std::string_view text) {
+  std::string clean = clean_line(text, text_column);
+  clean.erase(0, clean.find_first_not_of(' '));
+  return clean;
+}
+
 // The text in rows of the text's width: the first with the amount and the
 // unit, the rest as continuation rows.
 void add_wrapped_rows(std::vector<std::string>& lines, std::string_view amount,
@@ -429,15 +433,14 @@ Fields fields_of(const IngredientEntry& row) {
   return {amount.number, unit, {}};
 }
 
-// Writes the run: a sub-heading as a heading line, a rule as nothing, an
-// ingredient as its rows. follows_ingredient tells whether an ingredient
+// Writes the run: a sub-heading as a heading line, an ingredient as its
+// rows. follows_ingredient tells whether an ingredient
 // line is the line before (which a continuation row may go on with).
 void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredient) {
   const IngredientEntry& row = *run.first;
   const bool text_only = has_no_quantity_or_unit(row);
   if (text_only) {
-    std::string text = clean_line(text_of(run), text_column);
-    if (is_rule(text)) return;
+    std::string text = clean_text(text_of(run));
     if (const std::optional<std::string> name = sub_heading_name(text)) {
       lines.push_back("-----" + *name + "-----");
       follows_ingredient = false;
@@ -457,7 +460,7 @@ void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredie
       lines.push_back(row_line({}, {}, continuation->text.view()));
   } else {
     add_wrapped_rows(lines, fields.amount, fields.unit,
-                     clean_line(joined(fields.lead, text_of(run)), text_column));
+                     clean_text(joined(fields.lead, text_of(run))));
   }
   follows_ingredient = true;
 }
@@ -480,9 +483,12 @@ std::vector<std::string> ingredient_lines(const RecipeBuffer& recipe) {
 bool starts_like_ingredient(std::string_view line) {
   const std::vector<std::string_view> words = words_of(line);
   if (words.size() < 3) return false; // the unit needs a text after it
-  // A number may hold blanks ("1 1/2 c"): the unit may follow any of its words.
+  // A number may hold blanks ("1 1/2 - 2 c"): it may end at any of its words
+  // that ends with a digit.
   for (std::size_t last = 0; last + 2 < words.size() && is_number_word(words[last]); ++last)
-    if (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])) return true;
+    if (is_number_digit(words[last].back()) &&
+        (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])))
+      return true;
   const std::string first = lower_case(words[0]);
   return (first == "a" || first == "an") && is_unit_word(words[1]);
 }
@@ -510,17 +516,17 @@ bool move_last_word(std::string& before, std::string& line) {
   return true;
 }
 
-// Keeps the line from starting like an ingredient line within its paragraph:
-// the words of the line before go to its front until it no longer does, or
-// the two become one line (and the line is left empty).
-void keep_from_starting_like_ingredient(std::string& before, std::string& line) {
-  while (starts_like_ingredient(line)) {
-    if (!move_last_word(before, line)) {
-      before = joined(before, line);
-      line.clear();
-      return;
-    }
+// Appends the line to the directions so that it does not start like an
+// ingredient line within its paragraph: the words of the line before go to
+// its front until it no longer does. A line before of one word becomes one
+// line with it, which the line before that may have to take in turn.
+void add_direction_line(std::vector<std::string>& lines, std::string line) {
+  while (!lines.empty() && !lines.back().empty() && starts_like_ingredient(line)) {
+    if (move_last_word(lines.back(), line)) continue;
+    line = joined(lines.back(), line);
+    lines.pop_back();
   }
+  lines.push_back(std::move(line));
 }
 
 } // namespace
@@ -535,9 +541,7 @@ std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
       if (lines.empty() || !lines.back().empty()) lines.emplace_back();
       continue;
     }
-    if (!lines.empty() && !lines.back().empty())
-      keep_from_starting_like_ingredient(lines.back(), line);
-    if (!line.empty()) lines.push_back(std::move(line));
+    add_direction_line(lines, std::move(line));
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
