@@ -318,7 +318,7 @@ TEST_F(StrictProperty, GeneratedExports) {
 }
 
 TEST_F(StrictProperty, AdversarialExports) {
-  for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 600; ++seed) {
     const bench::GeneratedCase c = bench::generate_adversarial_case(seed);
     check(c.measure_table, c.export_text, "adversarial seed " + std::to_string(seed));
   }
