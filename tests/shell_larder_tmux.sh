@@ -204,10 +204,10 @@ drive='D:\SUPPERS.TXT'
 finish "$deep" SUPPERS.TXT suppers.mmf "Recipe processed 4"
 drive=C:
 
-# With the output options (and --strict), on a collection with accented letters: the
-# records end in "-----", the export and the log are UTF-8, the side files
-# keep their code page 437 bytes, and the files are those of larder-batch with
-# the same options.
+# With the output options, --strict among them, on a collection with accented
+# letters: the records end in "-----", the export and the log are UTF-8, the
+# side files keep their code page 437 bytes, and the files are those of
+# larder-batch with the same options.
 all_examples=$examples
 examples=$work/accented
 cp -r "$all_examples" "$examples"
