@@ -72,7 +72,7 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The text without the characters of set at either end, nor blanks.
+// The text without the characters of set at either end.
 std::string_view without_ends(std::string_view text, std::string_view set) {
   const std::size_t first = text.find_first_not_of(set);
   if (first == std::string_view::npos) return {};
@@ -93,137 +93,19 @@ bool is_ingredients_heading(std::string_view text) {
   return upper.find("INGREDIENTS") != std::string::npos && is_one_word(upper, storage_delimiters);
 }
 
-// The words that such importers take for units, in lower case, without a
-// point at their end.
-constexpr std::string_view unit_words[] = {"bu",
-                                           "bx",
-                                           "c",
-                                           "cl",
-                                           "cn",
-                                           "dl",
-                                           "ea",
-                                           "fl",
-                                           "g",
-                                           "gr",
-                                           "h",
-                                           "hd",
-                                           "hr",
-                                           "kg",
-                                           "l",
-                                           "lb",
-                                           "lg",
-                                           "m",
-                                           "mg",
-                                           "ml",
-                                           "oz",
-                                           "pt",
-                                           "qt",
-                                           "s",
-                                           "sm",
-                                           "t",
-                                           "tb",
-                                           "ts",
-                                           "wh",
-                                           "box",
-                                           "bckt",
-                                           "bsh",
-                                           "bshl",
-                                           "bu",
-                                           "bucket",
-                                           "buckets",
-                                           "bunch",
-                                           "bunches",
-                                           "bushel",
-                                           "bushels",
-                                           "bx",
-                                           "can",
-                                           "centiliter",
-                                           "centiliters",
-                                           "clove",
-                                           "cloves",
-                                           "clv",
-                                           "cup",
-                                           "cups",
-                                           "day",
-                                           "days",
-                                           "deciliter",
-                                           "deciliters",
-                                           "dram",
-                                           "drams",
-                                           "drop",
-                                           "drops",
-                                           "each",
-                                           "eaches",
-                                           "gal",
-                                           "gallon",
-                                           "gallons",
-                                           "grain",
-                                           "grains",
-                                           "gram",
-                                           "grams",
-                                           "head",
-                                           "heads",
-                                           "hour",
-                                           "hours",
-                                           "hrs",
-                                           "kilogram",
-                                           "kilograms",
-                                           "large",
-                                           "lbs",
-                                           "lit",
-                                           "liter",
-                                           "liters",
-                                           "med",
-                                           "medium",
-                                           "miligram",
-                                           "miligrams",
-                                           "mililiter",
-                                           "mililiters",
-                                           "min",
-                                           "mins",
-                                           "minute",
-                                           "minutes",
-                                           "month",
-                                           "months",
-                                           "ounce",
-                                           "ounces",
-                                           "pack",
-                                           "package",
-                                           "packages",
-                                           "peck",
-                                           "pecks",
-                                           "pint",
-                                           "pints",
-                                           "pkg",
-                                           "pound",
-                                           "pounds",
-                                           "quart",
-                                           "quarts",
-                                           "sec",
-                                           "second",
-                                           "seconds",
-                                           "secs",
-                                           "slice",
-                                           "slices",
-                                           "small",
-                                           "table_spoon",
-                                           "table_spoons",
-                                           "tablespoon",
-                                           "tablespoons",
-                                           "tbs",
-                                           "tbsp",
-                                           "tea_spoon",
-                                           "tea_spoons",
-                                           "teaspoon",
-                                           "teaspoons",
-                                           "tsp",
-                                           "tsps",
-                                           "week",
-                                           "weeks",
-                                           "whl",
-                                           "whole",
-                                           "year",
-                                           "years"};
+// The words that importers which find ingredients by their first words take
+// for units, in lower case and without a point at their end, each between
+// blanks.
+constexpr std::string_view unit_words =
+    " bu bx c cl cn dl ea fl g gr h hd hr kg l lb lg m mg ml oz pt qt s sm t tb ts wh box bckt"
+    " bsh bshl bucket buckets bunch bunches bushel bushels can centiliter centiliters clove"
+    " cloves clv cup cups day days deciliter deciliters dram drams drop drops each eaches gal"
+    " gallon gallons grain grains gram grams head heads hour hours hrs kilogram kilograms large"
+    " lbs lit liter liters med medium miligram miligrams mililiter mililiters min mins minute"
+    " minutes month months ounce ounces pack package packages peck pecks pint pints pkg pound"
+    " pounds quart quarts sec second seconds secs slice slices small table_spoon table_spoons"
+    " tablespoon tablespoons tbs tbsp tea_spoon tea_spoons teaspoon teaspoons tsp tsps week"
+    " weeks whl whole year years ";
 
 std::string lower_case(std::string_view word) {
   std::string lower(word);
@@ -238,14 +120,14 @@ bool is_letter(char c) {
 
 bool is_unit_word(std::string_view word) {
   if (word.ends_with('.')) word.remove_suffix(1);
-  return std::ranges::find(unit_words, lower_case(word)) != std::end(unit_words);
+  return !word.empty() && unit_words.find(" " + lower_case(word) + " ") != std::string_view::npos;
 }
 
 bool is_short_word(std::string_view word) {
   return word.size() <= 2 && std::ranges::all_of(word, is_letter);
 }
 
-// Digits as such importers read them: code page 437's one half and one
+// Digits as those importers read them: code page 437's one half and one
 // quarter among them.
 bool is_number_digit(char c) {
   return is_digit(c) || c == static_cast<char>(0xAB) || c == static_cast<char>(0xAC);
@@ -422,20 +304,21 @@ Fields fields_of(const IngredientEntry& row) {
   const Amount amount = split_amount(row.quantity.view());
   const std::string_view unit = trimmed(row.measure.view());
   const bool unit_kept = unit.empty() || is_unit_code(unit);
-  if (amount.number.empty()) return {{}, {}, joined(amount.rest, unit)};
-  if (amount.rest.starts_with('-')) {
-    if (const std::string_view upper_bound = trimmed(amount.rest.substr(1)); !upper_bound.empty())
+  if (!amount.rest.empty()) {
+    // A dash after the number starts a range's upper bound.
+    const std::string_view upper_bound = trimmed(amount.rest.substr(1));
+    if (!amount.number.empty() && amount.rest.starts_with('-') && !upper_bound.empty())
       return {amount.number, unit_kept ? unit : std::string_view{},
               joined("To " + std::string(upper_bound), unit)};
+    return {amount.number, {}, joined(amount.rest, unit)};
   }
-  if (!amount.rest.empty()) return {amount.number, {}, joined(amount.rest, unit)};
   if (!unit_kept) return {amount.number, {}, std::string(unit)};
   return {amount.number, unit, {}};
 }
 
 // Writes the run: a sub-heading as a heading line, an ingredient as its
-// rows. follows_ingredient tells whether an ingredient
-// line is the line before (which a continuation row may go on with).
+// rows. follows_ingredient tells whether an ingredient line is the line
+// before, which a continuation row may go on with.
 void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredient) {
   const IngredientEntry& row = *run.first;
   const bool text_only = has_no_quantity_or_unit(row);
@@ -448,6 +331,7 @@ void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredie
     }
     // A continuation with nothing to go on with would be one all the same.
     if (!follows_ingredient) text.erase(0, text.find_first_not_of(" -"));
+    if (text.empty()) return;
     add_wrapped_rows(lines, {}, {}, text);
     follows_ingredient = true;
     return;
