@@ -4,7 +4,9 @@
 // Nothing is set up before it is needed: the terminal on the first screen
 // or input, the audio device on the first tone. Waiting never spins: every
 // wait is one poll() on the terminal and on a pipe that the signal handlers
-// write to (resize, resume after Ctrl-Z).
+// write to (resize, resume after Ctrl-Z), with no timeout unless the program
+// has a deadline of its own (a delay, a key poll while a tone sounds), so an
+// idle program does not wake.
 //
 // SIGINT, SIGTERM, SIGHUP and the other fatal signals put the terminal back
 // before the signal takes its course, so the process ends as killed by it
@@ -270,6 +272,12 @@ bool wait_input(int timeout_ms, InputEvent& event) {
     looked = wait == 0;
     wait_for_host(wait, true);
   }
+}
+
+// Nothing but input can change what a key poll finds, unless a tone sounds:
+// only then has the program a deadline while it polls.
+bool wait_input_polling(int poll_ms, InputEvent& event) {
+  return wait_input(h.sounding ? poll_ms : -1, event);
 }
 
 void enable_mouse() {
