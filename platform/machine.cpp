@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
+#include "platform/host_events.h"
 #include "platform/internal.h"
 #include "platform/pc.h"
 #include "platform/text_file.h"
@@ -316,6 +317,13 @@ void exit_program(int code, std::string_view message) {
   host::restore();
   if (!message.empty()) host::write_standard_error(message);
   host::leave(code);
+}
+
+volatile std::sig_atomic_t host_event_detail::raised = 0;
+
+void host_event_detail::serve() {
+  clear_host_events();
+  present_screen();
 }
 
 void present_screen() {
