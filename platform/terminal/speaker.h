@@ -7,10 +7,9 @@
 
 namespace terminal::speaker {
 
-// Opens the device on the first call, and on the first after it was closed
-// for a silence (waiting, once, until the stream plays: about 200 ms). False,
-// at once and for good, when there is no audio output; nothing is printed
-// then.
+// Opens the device on the first call, and on the first after a silence
+// closed it, waiting until the stream plays (about 150 ms). False, at once
+// and for good, when there is no audio output; nothing is printed then.
 bool start();
 
 // Sounds a tone of hertz, or silence for 0. Only after start() succeeded; a
