@@ -134,11 +134,27 @@ bool is_number_digit(char c) {
   return is_digit(c) || c == static_cast<char>(0xAB) || c == static_cast<char>(0xAC);
 }
 
+// The numbers those importers read in words, in lower case, each between
+// blanks.
+constexpr std::string_view number_words =
+    " a an one two three four five six seven eight nine ten eleven twelve twenty thirty forty"
+    " fifty sixty half third quarter eighth ";
+
+bool is_number_in_words(std::string_view word) {
+  return number_words.find(" " + lower_case(word) + " ") != std::string_view::npos;
+}
+
 // A word of a number as they read it: digits, commas, points, slashes and
-// dashes ("1,000", "1/2", "-", "2-3"); the number's words are such words
-// between blanks, and its last one ends with a digit.
+// dashes ("1,000", "1/2", "-", "2-3"), or a number in words; the number's
+// words are such words between blanks.
 bool is_number_word(std::string_view word) {
-  return word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
+  return word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos ||
+         is_number_in_words(word);
+}
+
+// A word that can end a number: its digits end with a digit.
+bool ends_number(std::string_view word) {
+  return is_number_digit(word.back()) || is_number_in_words(word);
 }
 
 // The words of a line, split at its blanks.
@@ -394,14 +410,13 @@ std::vector<std::string> ingredient_lines(const RecipeBuffer& recipe) {
 bool starts_like_ingredient(std::string_view line) {
   const std::vector<std::string_view> words = words_of(line);
   if (words.size() < 3) return false; // the unit needs a text after it
-  // A number may hold blanks ("1 1/2 - 2 c"): it may end at any of its words
-  // that ends with a digit.
+  // A number may hold blanks ("1 1/2 - 2 c", "one half c"): it may end at
+  // any of its words that can end one.
   for (std::size_t last = 0; last + 2 < words.size() && is_number_word(words[last]); ++last)
-    if (is_number_digit(words[last].back()) &&
+    if (ends_number(words[last]) &&
         (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])))
       return true;
-  const std::string first = lower_case(words[0]);
-  return (first == "a" || first == "an") && is_unit_word(words[1]);
+  return false;
 }
 
 namespace {

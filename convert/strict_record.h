@@ -57,8 +57,9 @@ std::optional<std::string> sub_heading_name(std::string_view text);
 std::string whole_servings(std::string_view value);
 
 // Whether a line starts as an ingredient line to an importer that takes a
-// line for one by its first words: a number followed by a word of one or two
-// letters or a unit word, or "a" or "an" followed by a unit word.
+// line for one by its first words: a number (in digits, or in words such as
+// "a", "an", "one" or "half") followed by a word of one or two letters or a
+// unit word, and more text.
 bool starts_like_ingredient(std::string_view line);
 
 // The ingredient lines and the direction lines of the record, as written.

@@ -214,8 +214,11 @@ bool starts_like_ingredient(std::string_view line) {
       "mililiters?|min|mins|minutes?|months?|ounces?|pack|packages?|pecks?|pints?|pkg|pounds?|"
       "quarts?|sec|seconds?|secs|slices?|small|table_spoons?|tablespoons?|tbs|tbsp|tea_spoons?|"
       "teaspoons?|tsp|tsps|weeks?|whl|whole|years?)\\.?";
-  static const std::regex ingredient("^[0-9\xAB\xAC,./ -]*[0-9\xAB\xAC] +([A-Za-z]{1,2}|" + units +
-                                         ") +.*[A-Za-z0-9_]|^(a|an) +" + units + " +.*[A-Za-z0-9_]",
+  static const std::string number =
+      "([0-9\xAB\xAC,./ -]*[0-9\xAB\xAC]|a|an|one|two|three|four|five|six|seven|eight|nine|ten|"
+      "eleven|twelve|twenty|thirty|forty|fifty|sixty|half|third|quarter|eighth)";
+  static const std::regex ingredient("^" + number + "( +" + number + ")? +([A-Za-z]{1,2}|" + units +
+                                         ") +.*[A-Za-z0-9_]",
                                      std::regex::icase);
   return std::regex_search(line.begin(), line.end(), ingredient);
 }

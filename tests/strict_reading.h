@@ -33,8 +33,9 @@ struct Reading {
 Reading read(std::string_view file, std::string_view end_line);
 
 // Whether a line starts as an ingredient line does to an importer that finds
-// ingredients by their first words (a number and a unit word, or "a"/"an" and
-// a unit word): a direction line within a paragraph must not.
+// ingredients by their first words (a number, in digits or in words such as
+// "a" or "one", and a word of one or two letters or a unit word): a
+// direction line within a paragraph must not.
 bool starts_like_ingredient(std::string_view line);
 
 } // namespace strict_reading

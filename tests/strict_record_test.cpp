@@ -208,6 +208,11 @@ TEST(StrictParts, LinesThatStartLikeAnIngredient) {
       {"1. Mix the flour", false},
       {"2) Stir the sauce", false},
       {"a few minutes", false},
+      {"A is for apple: serve a slice", true},
+      {"one of the eggs, beaten", true},
+      {"half an hour later", true},
+      {"Twenty minutes later, serve", true},
+      {"Seventy of them", false},
       {"In a small bowl", false},
       {"1 c", false}, // nothing after the unit
   };
