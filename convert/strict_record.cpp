@@ -455,6 +455,26 @@ void add_direction_line(std::vector<std::string>& lines, std::string line) {
   lines.push_back(std::move(line));
 }
 
+// The first line of a paragraph has no line before it to take words from: of
+// a paragraph of more than one line, one that starts like an ingredient line
+// is broken after its number instead ("A" and "at bake ..."). A paragraph of
+// one line stays.
+void break_first_lines_after_numbers(std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const bool first = i == 0 || lines[i - 1].empty();
+    if (!first || lines[i + 1].empty() || !starts_like_ingredient(lines[i])) continue;
+    const std::string_view line = lines[i];
+    std::size_t end = 0; // after the number's words
+    for (const std::string_view word : words_of(line)) {
+      if (!is_number_word(word)) break;
+      end = static_cast<std::size_t>(word.data() - line.data()) + word.size();
+    }
+    std::string rest(trimmed(line.substr(end)));
+    lines[i].erase(end);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(rest));
+  }
+}
+
 } // namespace
 
 std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
@@ -470,6 +490,7 @@ std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
     add_direction_line(lines, std::move(line));
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  break_first_lines_after_numbers(lines);
   return lines;
 }
 

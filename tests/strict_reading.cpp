@@ -63,6 +63,7 @@ public:
     expect_empty();
     read_ingredients(record);
     read_directions(record);
+    check_paragraphs(record);
     reading_.records.push_back(std::move(record));
   }
 
@@ -164,16 +165,22 @@ private:
       if (!line.empty() && ingredient_columns(line, amount, unit) &&
           !(amount.empty() && unit.empty()))
         fault("an ingredient line in the directions: " + std::string(line));
-      // Numbered steps ("1.", "2)") are left as they are.
-      static const std::regex numbered_step("^[0-9]+[.)]");
-      if (!record.directions.empty() && !record.directions.back().empty() &&
-          starts_like_ingredient(line) &&
-          !std::regex_search(line.begin(), line.end(), numbered_step))
-        fault("a direction line within a paragraph that starts like an ingredient: " +
-              std::string(line));
       record.directions.emplace_back(line);
     }
     fault("the last record has no end line");
+  }
+
+  // No line of a paragraph of more than one line starts like an ingredient
+  // line; numbered steps ("1.", "2)") are left as they are.
+  void check_paragraphs(const Record& record) {
+    static const std::regex numbered_step("^[0-9]+[.)]");
+    const std::vector<std::string>& lines = record.directions;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const bool alone =
+          (i == 0 || lines[i - 1].empty()) && (i + 1 == lines.size() || lines[i + 1].empty());
+      if (!alone && starts_like_ingredient(lines[i]) && !std::regex_search(lines[i], numbered_step))
+        fault("a direction line of a paragraph that starts like an ingredient: " + lines[i]);
+    }
   }
 
   const std::vector<std::string_view>& lines_;
