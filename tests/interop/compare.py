@@ -23,6 +23,8 @@ NORMALISATIONS = {
                       "md medium, lg large, pn pinch, ds dash, pk package) and ea and x as no unit",
     "gourmand_optional": "Gourmand moves a trailing \"optional\" or \"(optional)\" of the item to a flag of its own",
     "gourmand_blanks": "Gourmand collapses runs of blanks in titles, categories and items",
+    "gourmand_reread": "Gourmand reads the text of a row without amount and unit as an ingredient line of its own "
+                       "(\"4tbsp cinnamon\": 4, tbsp, cinnamon): the same when it is the row's text",
     "gourmand_group_case": "Gourmand writes group names in title case",
     "gourmand_attribute_lines": "Gourmand takes a direction line \"Serves: N\", \"Servings: N\", \"Yield: ...\", "
                                 "\"Source: ...\" (its attribute lines) out of the directions; Serves and "
@@ -187,6 +189,14 @@ def gourmand_stored(recipe):
     return recipe["title"], recipe["categories"], servings, directions, rows
 
 
+def reread(want, have):
+    """Whether Gourmand's stored row is the stated row's text, read anew."""
+    if want.amount is not None or want.unit or have.amount is None or isinstance(have.amount, str):
+        return False
+    text = show_amount(have.amount) + have.unit + have.item
+    return "".join(text.split()) == "".join(want.item.split()) and want.group == have.group
+
+
 # --- AnyMeal -----------------------------------------------------------------
 
 def anymeal_expected(record):
@@ -219,8 +229,8 @@ def anymeal_stored(recipe):
             if not amount:
                 amount = None
         group = ""
-        for line, title in sections:
-            if line <= index:
+        for line, title in sections:  # line: the section's first row, from 1
+            if line <= index + 1:
                 group = title
         rows.append(Row(amount, i["unit"].strip(), i["item"], group))
     servings = recipe["servings"] if not recipe["servings_unit"] else (recipe["servings"], recipe["servings_unit"])
@@ -236,13 +246,15 @@ def key(text):
     return " ".join(re.findall(r"\w+", text.lower()))
 
 
-def pairs(stated, stored, key_of_stated, key_of_stored):
-    """Pairs of indices (stated, stored) in order, None for an unpaired side."""
+def pairs(stated, stored, key_of_stated, key_of_stored, pair_unequal):
+    """Pairs of indices (stated, stored) in order, None for an unpaired side.
+    Those of equal keys are paired, and with pair_unequal also those that
+    take each other's place."""
     matcher = difflib.SequenceMatcher(None, [key_of_stated(s) for s in stated], [key_of_stored(s) for s in stored],
                                       autojunk=False)
     result = []
     for tag, a0, a1, b0, b1 in matcher.get_opcodes():
-        if tag == "equal" or tag == "replace":
+        if tag == "equal" or tag == "replace" and pair_unequal:
             n = min(a1 - a0, b1 - b0)
             result += [(a0 + k, b0 + k) for k in range(n)]
             result += [(a, None) for a in range(a0 + n, a1)] + [(None, b) for b in range(b0 + n, b1)]
@@ -267,7 +279,7 @@ def compare(importer, records, stored, label):
             result.rules_used[rule] = result.rules_used.get(rule, 0) + 1
 
     recipes = [stored_of(r) for r in stored]
-    for ri, si in pairs(records, recipes, lambda r: key(r.title), lambda s: key(s[0])):
+    for ri, si in pairs(records, recipes, lambda r: key(r.title), lambda s: key(s[0]), False):
         if si is None:
             c.rows += len(records[ri].ingredients)
             c.missing_rows += len(records[ri].ingredients)
@@ -291,7 +303,7 @@ def compare(importer, records, stored, label):
                 differ(record, name, repr(want.value), repr(have))
         c.rows += len(rows)
         c.stored_rows += len(got[4])
-        for ei, gi in pairs(rows, got[4], lambda e: key(e.value.item), lambda g: key(g.item)):
+        for ei, gi in pairs(rows, got[4], lambda e: key(e.value.item), lambda g: key(g.item), True):
             if gi is None:
                 c.missing_rows += 1
                 line = record.ingredients[ei].line
@@ -302,6 +314,9 @@ def compare(importer, records, stored, label):
                 differ(record, "ingredient rows", "no row", repr(got[4][gi]))
                 continue
             want, have, line = rows[ei].value, got[4][gi], record.ingredients[ei].line
+            if importer == "Gourmand" and reread(want, have):
+                have = want
+                use({"gourmand_reread"})
             checks = (("amount", same_amount(want.amount, have.amount) if not isinstance(have.amount, str) else False,
                        show_amount(want.amount), show_amount(have.amount)),
                       ("unit", want.unit == have.unit, repr(want.unit), repr(have.unit)),

@@ -12,11 +12,12 @@ import select
 import signal
 import sqlite3
 import subprocess
-import sys
 import json
+import time
 
 HERE = pathlib.Path(__file__).parent
 DEADLINE = 60  # seconds for any one step
+POLL = 0.05  # seconds between two looks for a window
 # Gourmand is installed for Debian's own interpreter.
 DEBIAN_PYTHON = "/usr/bin/python3"
 
@@ -97,13 +98,21 @@ class AnyMeal:
 
     def window(self, title):
         """Waits for the window titled so to be shown and gives it the focus."""
-        try:
-            window = self.xdotool("search", "--sync", "--onlyvisible", "--name", f"^{title}$")[0]
-        except subprocess.TimeoutExpired:
-            raise Failure(f"AnyMeal showed no window {title!r} within {DEADLINE} s")
+        # Polled: "xdotool search --sync" gives up when a window goes away
+        # while it walks the tree (BadWindow), as AnyMeal's progress dialog
+        # does.
+        deadline = time.monotonic() + DEADLINE
+        while True:
+            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=self.env,
+                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+            found = run.stdout.decode().split()
+            if found:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"AnyMeal showed no window {title!r} within {DEADLINE} s: {run.stderr.decode()}")
+            time.sleep(POLL)
         # No window manager: the focus is set directly.
-        self.xdotool("windowfocus", "--sync", window)
-        return window
+        self.xdotool("windowfocus", "--sync", found[0])
 
     def import_file(self, path, encoding):
         """Imports the file read in encoding (a name of AnyMeal's encoding
