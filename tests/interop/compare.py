@@ -279,7 +279,16 @@ def compare(importer, records, stored, label):
             result.rules_used[rule] = result.rules_used.get(rule, 0) + 1
 
     recipes = [stored_of(r) for r in stored]
-    for ri, si in pairs(records, recipes, lambda r: key(r.title), lambda s: key(s[0]), False):
+
+    # Titles repeat in a collection: a record is the recipe of its title and
+    # categories.
+    def record_key(record):
+        return key(record.title), tuple(sorted({key(c) for c in record.categories}))
+
+    def recipe_key(recipe):
+        return key(recipe[0]), tuple(sorted({key(c) for c in recipe[1]}))
+
+    for ri, si in pairs(records, recipes, record_key, recipe_key, False):
         if si is None:
             c.rows += len(records[ri].ingredients)
             c.missing_rows += len(records[ri].ingredients)

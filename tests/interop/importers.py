@@ -96,20 +96,23 @@ class AnyMeal:
             raise Failure(f"xdotool {' '.join(args)}: {run.stderr.decode(errors='replace')}")
         return run.stdout.decode().split()
 
-    def window(self, title):
-        """Waits for the window titled so to be shown and gives it the focus."""
+    def shown(self, title):
+        """The windows titled so that are shown; none when xdotool fails."""
+        run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=self.env,
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+        return run.stdout.decode().split()
+
+    def window(self, title, failure=None):
+        """Waits for the window titled so to be shown and gives it the focus;
+        fails at once when one titled failure shows instead."""
         # Polled: "xdotool search --sync" gives up when a window goes away
-        # while it walks the tree (BadWindow), as AnyMeal's progress dialog
-        # does.
+        # while it walks the tree (BadWindow), as AnyMeal's file dialog does.
         deadline = time.monotonic() + DEADLINE
-        while True:
-            run = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"], env=self.env,
-                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
-            found = run.stdout.decode().split()
-            if found:
-                break
+        while not (found := self.shown(title)):
+            if failure and self.shown(failure):
+                raise Failure(f"AnyMeal showed {failure!r} instead of {title!r}")
             if time.monotonic() > deadline:
-                raise Failure(f"AnyMeal showed no window {title!r} within {DEADLINE} s: {run.stderr.decode()}")
+                raise Failure(f"AnyMeal showed no window {title!r} within {DEADLINE} s")
             time.sleep(POLL)
         # No window manager: the focus is set directly.
         self.xdotool("windowfocus", "--sync", found[0])
@@ -132,7 +135,7 @@ class AnyMeal:
             self.xdotool("type", str(path))
             self.xdotool("key", "Return")
             # Shown once every record is stored and committed.
-            self.window("Recipes Imported")
+            self.window("Recipes Imported", failure="Error While Importing")
         finally:
             program.send_signal(signal.SIGTERM)
             try:

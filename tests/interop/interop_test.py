@@ -10,7 +10,8 @@ exact fields), then every difference and how often each of the importers'
 own normalisations applied. With --check, exits 1 unless every input meets
 these bounds in both importers: every record imported, no ingredient row
 missed and at most one added per hundred, amount, unit and item each exact
-on at least 98 % of rows, directions exact in at least 95 % of records.
+on at least 98 % of rows, directions exact in at least 95 % of records; and
+no difference is left but the importers' own.
 """
 
 import argparse
@@ -29,8 +30,8 @@ import mealmaster
 # encoding: Python's name for the reader and Gourmand, AnyMeal's name)
 INPUTS = [
     ("examples", "examples", [], "cp437", "cp850", "CP850"),
-    ("generated, seed 1", (1, 60000), [], "cp437", "cp850", "CP850"),
-    ("generated, seed 2, UTF-8", (2, 60000), ["--charset=utf-8"], "utf-8", "utf-8", "UTF-8"),
+    ("generated, seed 1", (1, 100000), [], "cp437", "cp850", "CP850"),
+    ("generated, seed 2, UTF-8", (2, 100000), ["--charset=utf-8"], "utf-8", "utf-8", "UTF-8"),
 ]
 
 
@@ -117,10 +118,9 @@ def main():
                 base = work / f"input{n}"
                 path = convert(args, how, options, base)
                 records = mealmaster.read_records(path.read_bytes(), encoding)
-                stored = {
-                    "Gourmand": importers.gourmand(display, base / "gourmand", path, gourmand_encoding),
-                    "AnyMeal": importers.AnyMeal(display, base / "anymeal").import_file(path, anymeal_encoding)[0],
-                }
+                anymeal, rejected = importers.AnyMeal(display, base / "anymeal").import_file(path, anymeal_encoding)
+                stored = {"Gourmand": importers.gourmand(display, base / "gourmand", path, gourmand_encoding),
+                          "AnyMeal": anymeal}
                 results = {}
                 for importer, recipes in stored.items():
                     result = compare.compare(importer, records, recipes, label)
@@ -132,9 +132,11 @@ def main():
                     failures += shortfalls(importer, label, result.counts)
                 table(f"{label}: {len(records)} records, options {' '.join(args.option + options) or 'none'}",
                       results)
+                for reason in rejected:
+                    print(f"  AnyMeal rejected a record: {reason}")
                 for record in records:
                     for line, rule in record.violations:
-                        print(f"  {label}, line {line}: {rule}")
+                        print(f"  line {line} breaks the format: {rule}")
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
@@ -146,6 +148,8 @@ def main():
     for difference in differences:
         print("  " + difference)
     print(f"\n{time.monotonic() - started:.1f} s")
+    if differences:
+        failures.append(f"{len(differences)} differences that are not the importers' own")
     if args.check and failures:
         print("\nBounds not met:\n  " + "\n  ".join(failures))
         return 1
