@@ -14,13 +14,17 @@ from fractions import Fraction
 
 from mealmaster import number_value
 
+# Gourmand's own table (its plug-in's unit_conv), from the code to its word.
+GOURMAND_UNITS = {"ts": "tsp", "tb": "Tbs", "sm": "small", "md": "medium", "ea": "", "lg": "large", "pn": "pinch",
+                  "ds": "dash", "T": "tbs", "t": "tsp", "pk": "package", "x": ""}
+
 # The importers' own ways of keeping a field, each taken out before the
-# comparison; the counts say how often each one changed a record.
+# comparison; the run counts how often each applied to a field compared.
 NORMALISATIONS = {
     "reflow": "both re-flow the direction lines into paragraphs: directions are compared as their words",
     "gourmand_float": "Gourmand stores an amount as a floating-point number: compared by value",
-    "gourmand_units": "Gourmand writes unit codes as words of its own (ts tsp, tb Tbs, T tbs, t tsp, sm small, "
-                      "md medium, lg large, pn pinch, ds dash, pk package) and ea and x as no unit",
+    "gourmand_units": "Gourmand writes unit codes as words of its own: " + ", ".join(
+        f"{code} {word or 'none'}" for code, word in GOURMAND_UNITS.items()),
     "gourmand_optional": "Gourmand moves a trailing \"optional\" or \"(optional)\" of the item to a flag of its own",
     "gourmand_blanks": "Gourmand collapses runs of blanks in titles, categories and items",
     "gourmand_reread": "Gourmand reads the text of a row without amount and unit as an ingredient line of its own "
@@ -35,12 +39,10 @@ NORMALISATIONS = {
     "gourmand_markup": "Gourmand stores the directions with &, < and > as XML entities",
     "anymeal_number": "AnyMeal stores an amount as whole, numerator and denominator, or a decimal: compared by value",
     "anymeal_unit_width": "AnyMeal pads a unit code to two characters",
-    "anymeal_category_set": "AnyMeal keeps a recipe's categories as a set, in the order of its category table",
+    "anymeal_category_set": "AnyMeal keeps a recipe's categories as a set: compared as sets",
     "anymeal_leading_colon": "AnyMeal drops a leading colon of a direction line",
 }
 
-GOURMAND_UNITS = {"ts": "tsp", "tb": "Tbs", "sm": "small", "md": "medium", "ea": "", "lg": "large", "pn": "pinch",
-                  "ds": "dash", "T": "tbs", "t": "tsp", "pk": "package", "x": ""}
 GOURMAND_ATTRIBUTE = re.compile(
     r"^\s*(Title|Name|Categories|Category|Serves|Servings|Source|Recipe by|Yield|Preparation Time):\s*(.*)\s*$")
 GOURMAND_OPTIONAL = re.compile(r"(.+?)\s*\(?\s*optional\)?\s*$", re.IGNORECASE)
@@ -65,6 +67,17 @@ class Row:
 
 
 @dataclass
+class Recipe:
+    """A recipe's fields as compared: as stored, or as the importer should
+    keep the record (then each an Expected, rows a list of Expected Row)."""
+    title: object
+    categories: object
+    servings: object
+    directions: object
+    rows: list
+
+
+@dataclass
 class Counts:
     records: int = 0
     imported: int = 0
@@ -76,7 +89,7 @@ class Counts:
     unit_exact: int = 0
     item_exact: int = 0
     group_exact: int = 0
-    titles_exact: int = 0
+    title_exact: int = 0
     categories_exact: int = 0
     servings_exact: int = 0
     directions_exact: int = 0
@@ -124,8 +137,7 @@ def show_amount(value):
 # --- Gourmand ----------------------------------------------------------------
 
 def gourmand_expected(record):
-    """The record as Gourmand keeps it: (title, categories, servings,
-    directions, rows), each an Expected, rows a list of Expected Row."""
+    """The record as Gourmand keeps it."""
     title = Expected(record.title)
     if words(record.title) != record.title:
         title = Expected(words(record.title), {"gourmand_blanks"})
@@ -172,7 +184,7 @@ def gourmand_expected(record):
         if group != ingredient.group:
             rules.add("gourmand_group_case")
         rows.append(Expected(Row(amount, unit, item, group, bool(optional)), rules))
-    return title, categories, servings, directions, rows
+    return Recipe(title, categories, servings, directions, rows)
 
 
 def gourmand_stored(recipe):
@@ -182,11 +194,11 @@ def gourmand_stored(recipe):
         if i["rangeamount"] is not None:
             amount = f"{i['amount']:g}-{i['rangeamount']:g}"
         rows.append(Row(amount, i["unit"], i["item"], i["group"], i["optional"]))
-    servings = int(recipe["yields"]) if recipe["yields"] is not None and recipe["yields"] == int(
-        recipe["yields"]) and recipe["yield_unit"] in ("servings", "serving") else (
-        recipe["yields"], recipe["yield_unit"])
+    yields, unit = recipe["yields"], recipe["yield_unit"]
+    servings = int(yields) if yields is not None and yields == int(yields) and unit in ("servings", "serving") else (
+        yields, unit)
     directions = words(html.unescape(recipe["instructions"] + " " + recipe["modifications"]))
-    return recipe["title"], recipe["categories"], servings, directions, rows
+    return Recipe(recipe["title"], recipe["categories"], servings, directions, rows)
 
 
 def reread(want, have):
@@ -200,6 +212,7 @@ def reread(want, have):
 # --- AnyMeal -----------------------------------------------------------------
 
 def anymeal_expected(record):
+    """The record as AnyMeal keeps it."""
     categories = Expected(sorted(set(record.categories)), {"anymeal_category_set"})
     directions_rules = {"reflow"}
     kept = []
@@ -215,8 +228,8 @@ def anymeal_expected(record):
         if len(ingredient.unit) < 2:
             rules.add("anymeal_unit_width")
         rows.append(Expected(Row(amount, ingredient.unit, ingredient.item, ingredient.group), rules))
-    return (Expected(record.title), categories, Expected(record.servings), Expected(words(" ".join(kept)),
-                                                                                    directions_rules), rows)
+    return Recipe(Expected(record.title), categories, Expected(record.servings),
+                  Expected(words(" ".join(kept)), directions_rules), rows)
 
 
 def anymeal_stored(recipe):
@@ -234,7 +247,8 @@ def anymeal_stored(recipe):
                 group = title
         rows.append(Row(amount, i["unit"].strip(), i["item"], group))
     servings = recipe["servings"] if not recipe["servings_unit"] else (recipe["servings"], recipe["servings_unit"])
-    return (recipe["title"], sorted(recipe["categories"]), servings, words(" ".join(recipe["instructions"])), rows)
+    return Recipe(recipe["title"], sorted(recipe["categories"]), servings, words(" ".join(recipe["instructions"])),
+                  rows)
 
 
 IMPORTERS = {"Gourmand": (gourmand_expected, gourmand_stored), "AnyMeal": (anymeal_expected, anymeal_stored)}
@@ -286,7 +300,7 @@ def compare(importer, records, stored, label):
         return key(record.title), tuple(sorted({key(c) for c in record.categories}))
 
     def recipe_key(recipe):
-        return key(recipe[0]), tuple(sorted({key(c) for c in recipe[1]}))
+        return key(recipe.title), tuple(sorted({key(c) for c in recipe.categories}))
 
     for ri, si in pairs(records, recipes, record_key, recipe_key, False):
         if si is None:
@@ -295,24 +309,24 @@ def compare(importer, records, stored, label):
             differ(records[ri], "record", "a record", "nothing")
             continue
         if ri is None:
-            c.extra_rows += len(recipes[si][4])
-            c.stored_rows += len(recipes[si][4])
-            result.differences.append(f"{importer}, {label}: a recipe no record states: {recipes[si][0]!r}")
+            c.extra_rows += len(recipes[si].rows)
+            c.stored_rows += len(recipes[si].rows)
+            result.differences.append(f"{importer}, {label}: a recipe no record states: {recipes[si].title!r}")
             continue
         record, got = records[ri], recipes[si]
-        title, categories, servings, directions, rows = expected_of(record)
+        expected = expected_of(record)
         c.imported += 1
-        for name, want, have in (("title", title, got[0]), ("categories", categories, got[1]),
-                                 ("servings", servings, got[2]), ("directions", directions, got[3])):
+        for name in ("title", "categories", "servings", "directions"):
+            want, have = getattr(expected, name), getattr(got, name)
+            use(want.rules)
             if want.value == have:
-                setattr(c, name + "_exact" if name != "title" else "titles_exact",
-                        getattr(c, name + "_exact" if name != "title" else "titles_exact") + 1)
-                use(want.rules)
+                setattr(c, name + "_exact", getattr(c, name + "_exact") + 1)
             else:
                 differ(record, name, repr(want.value), repr(have))
+        rows = expected.rows
         c.rows += len(rows)
-        c.stored_rows += len(got[4])
-        for ei, gi in pairs(rows, got[4], lambda e: key(e.value.item), lambda g: key(g.item), True):
+        c.stored_rows += len(got.rows)
+        for ei, gi in pairs(rows, got.rows, lambda e: key(e.value.item), lambda g: key(g.item), True):
             if gi is None:
                 c.missing_rows += 1
                 line = record.ingredients[ei].line
@@ -320,9 +334,9 @@ def compare(importer, records, stored, label):
                 continue
             if ei is None:
                 c.extra_rows += 1
-                differ(record, "ingredient rows", "no row", repr(got[4][gi]))
+                differ(record, "ingredient rows", "no row", repr(got.rows[gi]))
                 continue
-            want, have, line = rows[ei].value, got[4][gi], record.ingredients[ei].line
+            want, have, line = rows[ei].value, got.rows[gi], record.ingredients[ei].line
             if importer == "Gourmand" and reread(want, have):
                 have = want
                 use({"gourmand_reread"})

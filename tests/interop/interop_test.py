@@ -76,7 +76,7 @@ def table(label, results):
             c.amount_exact, c.unit_exact, c.item_exact))),
         ("group exact", lambda c: percent(c.group_exact, c.rows)),
         ("title / categories / servings exact", lambda c: " / ".join(
-            f"{n} of {c.records}" for n in (c.titles_exact, c.categories_exact, c.servings_exact))),
+            f"{n} of {c.records}" for n in (c.title_exact, c.categories_exact, c.servings_exact))),
         ("directions exact", lambda c: f"{c.directions_exact} of {c.records}"),
     ]
     for name, show in lines:
@@ -130,8 +130,9 @@ def main():
                     for rule, count in result.rules_used.items():
                         rules_used[rule] = rules_used.get(rule, 0) + count
                     failures += shortfalls(importer, label, result.counts)
-                table(f"{label}: {len(records)} records, options {' '.join(args.option + options) or 'none'}",
-                      results)
+                breaking = sum(1 for record in records if record.violations)
+                table(f"{label}: {len(records)} records ({breaking} breaking the format), options "
+                      f"{' '.join(args.option + options) or 'none'}", results)
                 for reason in rejected:
                     print(f"  AnyMeal rejected a record: {reason}")
                 for record in records:

@@ -90,10 +90,20 @@ def ingredient_fields(line):
     return amount.strip(), unit.strip(), line[11:].strip()
 
 
+def check_bytes(record, number, text):
+    """Lists the control bytes and trailing blanks of a line."""
+    if re.search(r"[\x00-\x1f\x7f]", text):
+        record.violate(number, "control byte")
+    if text != text.rstrip():
+        record.violate(number, "trailing blanks")
+
+
 def read_header(record, lines, at):
     """Reads the attribute lines from lines[at]; returns the index after them."""
     while at < len(lines) and not lines[at][1].strip():
+        check_bytes(record, *lines[at])
         at += 1
+    # "Categories: " keeps its blank even when no name follows.
     expected = [("Title", r"^ *Title: ?(.*)$"), ("Categories", r"^ *Categories: (.*)$")]
     for name, pattern in expected:
         number, text = lines[at] if at < len(lines) else (record.line, "")
@@ -104,14 +114,15 @@ def read_header(record, lines, at):
         value = m.group(1).strip()
         if name == "Title":
             record.title = value
-            if text != text.rstrip():
-                record.violate(number, "trailing blanks")
+            check_bytes(record, number, text)
         else:
             record.categories = [c.strip() for c in value.split(",") if c.strip()]
+            check_bytes(record, number, text if value else text.rstrip())
         at += 1
     number, text = lines[at] if at < len(lines) else (record.line, "")
     m = SERVINGS.match(text)
     if m:
+        check_bytes(record, number, text)
         record.servings, record.servings_rest = int(m.group(1)), m.group(2).strip()
         if record.servings_rest:
             record.violate(number, "servings line holds more than a whole number")
@@ -124,10 +135,7 @@ def read_header(record, lines, at):
 def read_body(record, lines, at):
     group, in_directions = "", False
     for number, text in lines[at:]:
-        if "\t" in text or re.search(r"[\x00-\x08\x0b-\x1f\x7f]", text):
-            record.violate(number, "control byte")
-        if text != text.rstrip() and text.strip():
-            record.violate(number, "trailing blanks")
+        check_bytes(record, number, text)
         text = text.rstrip()
         fields = ingredient_fields(text)
         heading = HEADING.match(text)
