@@ -28,7 +28,8 @@ NORMALISATIONS = {
     "gourmand_optional": "Gourmand moves a trailing \"optional\" or \"(optional)\" of the item to a flag of its own",
     "gourmand_blanks": "Gourmand collapses runs of blanks in titles, categories and items",
     "gourmand_reread": "Gourmand reads the text of a row without amount and unit as an ingredient line of its own "
-                       "(\"4tbsp cinnamon\": 4, tbsp, cinnamon): the same when it is the row's text",
+                       "(\"4tbsp cinnamon\": 4, tbsp, cinnamon; a leading \u00bc: 0.25): the same when it is the "
+                       "row's text",
     "gourmand_group_case": "Gourmand writes group names in title case",
     "gourmand_attribute_lines": "Gourmand takes a direction line \"Serves: N\", \"Servings: N\", \"Yield: ...\", "
                                 "\"Source: ...\" (its attribute lines) out of the directions; Serves and "
@@ -202,11 +203,13 @@ def gourmand_stored(recipe):
 
 
 def reread(want, have):
-    """Whether Gourmand's stored row is the stated row's text, read anew."""
+    """Whether Gourmand's stored row is the stated row's text, read anew
+    (its fraction signs as numbers: a leading 1/4 sign is 0.25)."""
     if want.amount is not None or want.unit or have.amount is None or isinstance(have.amount, str):
         return False
+    stated = want.item.replace("\u00bc", " 1/4").replace("\u00bd", " 1/2").replace("\u00be", " 3/4")
     text = show_amount(have.amount) + have.unit + have.item
-    return "".join(text.split()) == "".join(want.item.split()) and want.group == have.group
+    return "".join(text.split()) == "".join(stated.split()) and want.group == have.group
 
 
 # --- AnyMeal -----------------------------------------------------------------
@@ -260,20 +263,50 @@ def key(text):
     return " ".join(re.findall(r"\w+", text.lower()))
 
 
-def pairs(stated, stored, key_of_stated, key_of_stored, pair_unequal):
+def similar_pairs(stated, stored):
+    """The pairs (i, j) of most similarity in all, in order, of keys at least
+    half alike."""
+    def alike(a, b):
+        ratio = difflib.SequenceMatcher(None, a, b, autojunk=False).ratio()
+        return ratio if ratio >= 0.5 else None
+
+    n, m = len(stated), len(stored)
+    best = [[0.0] * (m + 1) for _ in range(n + 1)]
+    for i in range(1, n + 1):
+        for j in range(1, m + 1):
+            ratio = alike(stated[i - 1], stored[j - 1])
+            best[i][j] = max(best[i - 1][j], best[i][j - 1], best[i - 1][j - 1] + ratio if ratio else 0.0)
+    result, i, j = [], n, m
+    while i and j:
+        ratio = alike(stated[i - 1], stored[j - 1])
+        if ratio and best[i][j] == best[i - 1][j - 1] + ratio:
+            result.append((i - 1, j - 1))
+            i, j = i - 1, j - 1
+        elif best[i][j] == best[i - 1][j]:
+            i -= 1
+        else:
+            j -= 1
+    return result[::-1]
+
+
+def pairs(stated, stored, key_of_stated, key_of_stored, pair_similar):
     """Pairs of indices (stated, stored) in order, None for an unpaired side.
-    Those of equal keys are paired, and with pair_unequal also those that
-    take each other's place."""
-    matcher = difflib.SequenceMatcher(None, [key_of_stated(s) for s in stated], [key_of_stored(s) for s in stored],
-                                      autojunk=False)
+    Those of equal keys are paired, and with pair_similar also those of
+    similar keys between them."""
+    stated_keys, stored_keys = [key_of_stated(s) for s in stated], [key_of_stored(s) for s in stored]
+    matcher = difflib.SequenceMatcher(None, stated_keys, stored_keys, autojunk=False)
     result = []
     for tag, a0, a1, b0, b1 in matcher.get_opcodes():
-        if tag == "equal" or tag == "replace" and pair_unequal:
-            n = min(a1 - a0, b1 - b0)
-            result += [(a0 + k, b0 + k) for k in range(n)]
-            result += [(a, None) for a in range(a0 + n, a1)] + [(None, b) for b in range(b0 + n, b1)]
-        else:
-            result += [(a, None) for a in range(a0, a1)] + [(None, b) for b in range(b0, b1)]
+        if tag == "equal":
+            result += [(a0 + k, b0 + k) for k in range(a1 - a0)]
+            continue
+        paired = similar_pairs(stated_keys[a0:a1], stored_keys[b0:b1]) if pair_similar else []
+        a, b = a0, b0
+        for i, j in paired + [(a1 - a0, b1 - b0)]:
+            result += [(k, None) for k in range(a, a0 + i)] + [(None, k) for k in range(b, b0 + j)]
+            if a0 + i < a1:
+                result.append((a0 + i, b0 + j))
+            a, b = a0 + i + 1, b0 + j + 1
     return result
 
 

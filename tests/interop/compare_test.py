@@ -31,6 +31,7 @@ LAYOUT = "\n".join([
     "-----TOPPING-----",
     "    1.5 ts cinnamon",
     "           butter for the pan",
+    "           \u00bc c parsley",
     "",
     "Mix well.",
     "Serves: 10",
@@ -42,7 +43,7 @@ LAYOUT = "\n".join([
 
 class ReaderTest(unittest.TestCase):
     def test_fields_of_a_record(self):
-        (record,) = mealmaster.read_records(LAYOUT.encode(), "cp437")
+        (record,) = mealmaster.read_records(LAYOUT.encode("cp437"), "cp437")
         self.assertEqual((record.title, record.categories, record.servings), ("Plum Cake", ["Cakes", "Fruit"], 8))
         self.assertEqual([(i.amount, i.unit, i.item, i.group) for i in record.ingredients], [
             ("1 1/2", "c", "flour, sifted, then measured", ""),
@@ -50,6 +51,7 @@ class ReaderTest(unittest.TestCase):
             ("10-12", "", "almonds", ""),
             ("1.5", "ts", "cinnamon", "TOPPING"),
             ("", "", "butter for the pan", "TOPPING"),
+            ("", "", "\u00bc c parsley", "TOPPING"),
         ])
         self.assertEqual(record.directions, ["Mix well.", "Serves: 10", "", "      2 c  sugar"])
         self.assertEqual([rule for _, rule in record.violations], [
@@ -77,20 +79,21 @@ def gourmand_recipe():
                 instructions="Mix well.\n2 c sugar", modifications="", ingredients=[
                     row(1.5, "c", "flour, sifted, then measured"), row(2.0, "zz", "plums", optional=True),
                     row(10.0, "", "almonds", rangeamount=12.0), row(1.5, "tsp", "cinnamon", "Topping"),
-                    row(None, "", "butter for the pan", "Topping")])
+                    row(None, "", "butter for the pan", "Topping"), row(0.25, "c", "parsley", "Topping")])
 
 
 class CompareTest(unittest.TestCase):
     def setUp(self):
-        (self.record,) = mealmaster.read_records(LAYOUT.encode(), "cp437")
+        (self.record,) = mealmaster.read_records(LAYOUT.encode("cp437"), "cp437")
 
     def test_the_importers_own_ways_are_no_difference(self):
         result = compare.compare("Gourmand", [self.record], [gourmand_recipe()], "fixture")
         # The stated "10-12" is no number: stored as a range, it still differs.
         self.assertEqual(result.differences, [
             "Gourmand, fixture, record at line 1 ('Plum Cake'): row at line 9, amount: states '10-12', stored '10-12'"])
-        self.assertEqual(result.counts.item_exact, 5)
-        for rule in ("gourmand_units", "gourmand_optional", "gourmand_group_case", "gourmand_attribute_lines"):
+        self.assertEqual(result.counts.item_exact, 6)
+        for rule in ("gourmand_units", "gourmand_optional", "gourmand_group_case", "gourmand_attribute_lines",
+                     "gourmand_reread"):
             self.assertIn(rule, result.rules_used)
 
     def test_every_other_difference_is_listed(self):
@@ -129,12 +132,14 @@ class CompareTest(unittest.TestCase):
                                    dict(integer=0, numerator=0, denominator=1, decimal=1.5, unit="ts",
                                         item="cinnamon"),
                                    dict(integer=0, numerator=0, denominator=1, decimal=0.0, unit="  ",
-                                        item="butter for the pan")])
+                                        item="butter for the pan"),
+                                   dict(integer=0, numerator=0, denominator=1, decimal=0.0, unit="  ",
+                                        item="\u00bc c parsley")])
         result = compare.compare("AnyMeal", [self.record], [stored], "fixture")
         self.assertEqual([d.split(": ", 1)[1] for d in result.differences], [
             "row at line 9, amount: states '10-12', stored 10", "row at line 9, item: states 'almonds', "
                                                                "stored '-12 almonds'"])
-        self.assertEqual((result.counts.group_exact, result.counts.categories_exact), (5, 1))
+        self.assertEqual((result.counts.group_exact, result.counts.categories_exact), (6, 1))
 
 
 if __name__ == "__main__":

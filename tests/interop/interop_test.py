@@ -23,6 +23,7 @@ import tempfile
 import time
 
 import compare
+import hand_written
 import importers
 import mealmaster
 
@@ -30,6 +31,7 @@ import mealmaster
 # encoding: Python's name for the reader and Gourmand, AnyMeal's name)
 INPUTS = [
     ("examples", "examples", [], "cp437", "cp850", "CP850"),
+    ("hand-written lines", "hand-written", [], "cp437", "cp850", "CP850"),
     ("generated, seed 1", (1, 100000), [], "cp437", "cp850", "CP850"),
     ("generated, seed 2, UTF-8", (2, 100000), ["--charset=utf-8"], "utf-8", "utf-8", "UTF-8"),
 ]
@@ -38,10 +40,15 @@ INPUTS = [
 def convert(args, how, options, directory):
     """Writes the input's Meal-Master file into directory; returns its path."""
     directory.mkdir()
+    examples = pathlib.Path(args.examples)
     if how == "examples":
-        exports = sorted(p.name for p in pathlib.Path(args.examples).glob("*.TXT") if p.name != "MEASURE.TXT")
+        exports = sorted(p.name for p in examples.glob("*.TXT") if p.name != "MEASURE.TXT")
         for name in exports + ["MEASURE.TXT"]:
-            shutil.copy(pathlib.Path(args.examples) / name, directory / name)
+            shutil.copy(examples / name, directory / name)
+    elif how == "hand-written":
+        exports = ["KINDS.TXT"]
+        hand_written.write(directory / "KINDS.TXT")
+        shutil.copy(examples / "MEASURE.TXT", directory / "MEASURE.TXT")
     else:
         seed, size = how
         subprocess.run([args.write_export, "INPUT.TXT", "MEASURE.TXT", str(seed), str(size)], cwd=directory,
