@@ -6,13 +6,14 @@ Xvfb writes, a window that xdotool finds, a process that ends), each with a
 deadline after which the run fails.
 """
 
+import json
 import os
 import pathlib
 import select
 import signal
 import sqlite3
 import subprocess
-import json
+import tempfile
 import time
 
 HERE = pathlib.Path(__file__).parent
@@ -31,9 +32,10 @@ class Display:
 
     def __enter__(self):
         read, write = os.pipe()
+        self.log = tempfile.TemporaryFile()
         self.server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1280x1024x24"],
-            pass_fds=[write], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            pass_fds=[write], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log)
         os.close(write)
         number = b""
         try:
@@ -42,7 +44,7 @@ class Display:
                 chunk = os.read(read, 16) if ready else b""
                 if not chunk:
                     self.__exit__()
-                    raise Failure("Xvfb gave no display number: " + self.server.stderr.read().decode(errors="replace"))
+                    raise Failure("Xvfb gave no display number: " + tail(self.log))
                 number += chunk
         finally:
             os.close(read)
@@ -52,7 +54,13 @@ class Display:
     def __exit__(self, *exception):
         self.server.terminate()
         self.server.wait(DEADLINE)
-        self.server.stderr.close()
+        self.log.close()
+
+
+def tail(log):
+    """The end of what a program wrote to the file log."""
+    log.seek(0)
+    return log.read().decode(errors="replace")[-3000:]
 
 
 def private_environment(home, display):
@@ -120,8 +128,9 @@ class AnyMeal:
     def import_file(self, path, encoding):
         """Imports the file read in encoding (a name of AnyMeal's encoding
         box); returns the recipes stored and the rejections it wrote."""
+        log = tempfile.TemporaryFile(dir=self.home)
         program = subprocess.Popen(["anymeal"], env=self.env, cwd=self.home, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                   stdout=log, stderr=subprocess.STDOUT)
         try:
             self.window("AnyMeal")
             self.xdotool("key", "ctrl+i")
@@ -136,12 +145,12 @@ class AnyMeal:
             self.xdotool("key", "Return")
             # Shown once every record is stored and committed.
             self.window("Recipes Imported", failure="Error While Importing")
+        except Failure as failure:
+            raise Failure(f"{failure}; AnyMeal wrote:\n{tail(log)}")
         finally:
             program.send_signal(signal.SIGTERM)
-            try:
-                program.wait(DEADLINE)
-            finally:
-                program.stderr.close()
+            program.wait(DEADLINE)
+            log.close()
         return self.stored_recipes(), self.rejections()
 
     def stored_recipes(self):
