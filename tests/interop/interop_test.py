@@ -1,6 +1,6 @@
-"""Converts the shipped examples and generated exports with larder-batch,
-imports each Meal-Master file with Gourmand and with AnyMeal, and compares
-what each stored with what each record states.
+"""Converts the shipped examples, a hand-written export and two generated
+ones with larder-batch, imports each Meal-Master file with Gourmand and with
+AnyMeal, and compares what each stored with what each record states.
 
   interop_test.py --batch LARDER-BATCH --write-export WRITE-EXPORT
                   --examples DIR [--option OPTION]... [--check] [--keep DIR]
@@ -106,7 +106,7 @@ def shortfalls(importer, label, c):
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--batch", required=True)
     parser.add_argument("--write-export", required=True)
     parser.add_argument("--examples", required=True)
