@@ -72,7 +72,7 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// The text without the characters of set at either end, nor blanks.
+// The text without the characters of set at either end.
 std::string_view without_ends(std::string_view text, std::string_view set) {
   const std::size_t first = text.find_first_not_of(set);
   if (first == std::string_view::npos) return {};
@@ -93,142 +93,19 @@ bool is_ingredients_heading(std::string_view text) {
   return upper.find("INGREDIENTS") != std::string::npos && is_one_word(upper, storage_delimiters);
 }
 
-// A text of nothing but the characters that draw rules and frames.
-bool is_rule(std::string_view text) {
-  return text.find_first_not_of(" -=*") == std::string_view::npos;
-}
-
-// The words that such importers take for units, in lower case, without a
-// point at their end.
-constexpr std::string_view unit_words[] = {"bu",
-                                           "bx",
-                                           "c",
-                                           "cl",
-                                           "cn",
-                                           "dl",
-                                           "ea",
-                                           "fl",
-                                           "g",
-                                           "gr",
-                                           "h",
-                                           "hd",
-                                           "hr",
-                                           "kg",
-                                           "l",
-                                           "lb",
-                                           "lg",
-                                           "m",
-                                           "mg",
-                                           "ml",
-                                           "oz",
-                                           "pt",
-                                           "qt",
-                                           "s",
-                                           "sm",
-                                           "t",
-                                           "tb",
-                                           "ts",
-                                           "wh",
-                                           "box",
-                                           "bckt",
-                                           "bsh",
-                                           "bshl",
-                                           "bu",
-                                           "bucket",
-                                           "buckets",
-                                           "bunch",
-                                           "bunches",
-                                           "bushel",
-                                           "bushels",
-                                           "bx",
-                                           "can",
-                                           "centiliter",
-                                           "centiliters",
-                                           "clove",
-                                           "cloves",
-                                           "clv",
-                                           "cup",
-                                           "cups",
-                                           "day",
-                                           "days",
-                                           "deciliter",
-                                           "deciliters",
-                                           "dram",
-                                           "drams",
-                                           "drop",
-                                           "drops",
-                                           "each",
-                                           "eaches",
-                                           "gal",
-                                           "gallon",
-                                           "gallons",
-                                           "grain",
-                                           "grains",
-                                           "gram",
-                                           "grams",
-                                           "head",
-                                           "heads",
-                                           "hour",
-                                           "hours",
-                                           "hrs",
-                                           "kilogram",
-                                           "kilograms",
-                                           "large",
-                                           "lbs",
-                                           "lit",
-                                           "liter",
-                                           "liters",
-                                           "med",
-                                           "medium",
-                                           "miligram",
-                                           "miligrams",
-                                           "mililiter",
-                                           "mililiters",
-                                           "min",
-                                           "mins",
-                                           "minute",
-                                           "minutes",
-                                           "month",
-                                           "months",
-                                           "ounce",
-                                           "ounces",
-                                           "pack",
-                                           "package",
-                                           "packages",
-                                           "peck",
-                                           "pecks",
-                                           "pint",
-                                           "pints",
-                                           "pkg",
-                                           "pound",
-                                           "pounds",
-                                           "quart",
-                                           "quarts",
-                                           "sec",
-                                           "second",
-                                           "seconds",
-                                           "secs",
-                                           "slice",
-                                           "slices",
-                                           "small",
-                                           "table_spoon",
-                                           "table_spoons",
-                                           "tablespoon",
-                                           "tablespoons",
-                                           "tbs",
-                                           "tbsp",
-                                           "tea_spoon",
-                                           "tea_spoons",
-                                           "teaspoon",
-                                           "teaspoons",
-                                           "tsp",
-                                           "tsps",
-                                           "week",
-                                           "weeks",
-                                           "whl",
-                                           "whole",
-                                           "year",
-                                           "years"};
+// The words that importers which find ingredients by their first words take
+// for units, in lower case and without a point at their end, each between
+// blanks.
+constexpr std::string_view unit_words =
+    " bu bx c cl cn dl ea fl g gr h hd hr kg l lb lg m mg ml oz pt qt s sm t tb ts wh box bckt"
+    " bsh bshl bucket buckets bunch bunches bushel bushels can centiliter centiliters clove"
+    " cloves clv cup cups day days deciliter deciliters dram drams drop drops each eaches gal"
+    " gallon gallons grain grains gram grams head heads hour hours hrs kilogram kilograms large"
+    " lbs lit liter liters med medium miligram miligrams mililiter mililiters min mins minute"
+    " minutes month months ounce ounces pack package packages peck pecks pint pints pkg pound"
+    " pounds quart quarts sec second seconds secs slice slices small table_spoon table_spoons"
+    " tablespoon tablespoons tbs tbsp tea_spoon tea_spoons teaspoon teaspoons tsp tsps week"
+    " weeks whl whole year years ";
 
 std::string lower_case(std::string_view word) {
   std::string lower(word);
@@ -243,24 +120,24 @@ bool is_letter(char c) {
 
 bool is_unit_word(std::string_view word) {
   if (word.ends_with('.')) word.remove_suffix(1);
-  return std::ranges::find(unit_words, lower_case(word)) != std::end(unit_words);
+  return !word.empty() && unit_words.find(" " + lower_case(word) + " ") != std::string_view::npos;
 }
 
 bool is_short_word(std::string_view word) {
   return word.size() <= 2 && std::ranges::all_of(word, is_letter);
 }
 
-// Digits as such importers read them: code page 437's one half and one
+// Digits as those importers read them: code page 437's one half and one
 // quarter among them.
 bool is_number_digit(char c) {
   return is_digit(c) || c == static_cast<char>(0xAB) || c == static_cast<char>(0xAC);
 }
 
-// A number as they read it: digits, perhaps with commas, points, slashes,
-// dashes and blanks between them ("1,000", "1 1/2", "2-3").
+// A word of a number as they read it: digits, commas, points, slashes and
+// dashes ("1,000", "1/2", "-", "2-3"); the number's words are such words
+// between blanks, and its last one ends with a digit.
 bool is_number_word(std::string_view word) {
-  return !word.empty() && is_number_digit(word.front()) && is_number_digit(word.back()) &&
-         word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
+  return word.find_first_not_of("0123456789,./-\xAB\xAC") == std::string_view::npos;
 }
 
 // The words of a line, split at its blanks.
@@ -321,6 +198,8 @@ std::optional<std::string> sub_heading_name(std::string_view text) {
     name = without_ends(text, " -");
   else if (is_ingredients_heading(text))
     name = without_ends(text, " %*+-:<=>!");
+  // The heading line's own dashes frame the name.
+  name = without_ends(name, " -");
   if (name.empty()) return std::nullopt;
   return std::string(name);
 }
@@ -391,6 +270,13 @@ std::string row_line(std::string_view amount, std::string_view unit, std::string
 
 constexpr int text_column = quantity_width + 5;
 
+// An ingredient's text cleaned as its line is: it starts in the text column.
+std::string clean_text(std::string_view text) {
+  std::string clean = clean_line(text, text_column);
+  clean.erase(0, clean.find_first_not_of(' '));
+  return clean;
+}
+
 // The text in rows of the text's width: the first with the amount and the
 // unit, the rest as continuation rows.
 void add_wrapped_rows(std::vector<std::string>& lines, std::string_view amount,
@@ -418,26 +304,26 @@ Fields fields_of(const IngredientEntry& row) {
   const Amount amount = split_amount(row.quantity.view());
   const std::string_view unit = trimmed(row.measure.view());
   const bool unit_kept = unit.empty() || is_unit_code(unit);
-  if (amount.number.empty()) return {{}, {}, joined(amount.rest, unit)};
-  if (amount.rest.starts_with('-')) {
-    if (const std::string_view upper_bound = trimmed(amount.rest.substr(1)); !upper_bound.empty())
+  if (!amount.rest.empty()) {
+    // A dash after the number starts a range's upper bound.
+    const std::string_view upper_bound = trimmed(amount.rest.substr(1));
+    if (!amount.number.empty() && amount.rest.starts_with('-') && !upper_bound.empty())
       return {amount.number, unit_kept ? unit : std::string_view{},
               joined("To " + std::string(upper_bound), unit)};
+    return {amount.number, {}, joined(amount.rest, unit)};
   }
-  if (!amount.rest.empty()) return {amount.number, {}, joined(amount.rest, unit)};
   if (!unit_kept) return {amount.number, {}, std::string(unit)};
   return {amount.number, unit, {}};
 }
 
-// Writes the run: a sub-heading as a heading line, a rule as nothing, an
-// ingredient as its rows. follows_ingredient tells whether an ingredient
-// line is the line before (which a continuation row may go on with).
+// Writes the run: a sub-heading as a heading line, an ingredient as its
+// rows. follows_ingredient tells whether an ingredient line is the line
+// before, which a continuation row may go on with.
 void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredient) {
   const IngredientEntry& row = *run.first;
   const bool text_only = has_no_quantity_or_unit(row);
   if (text_only) {
-    std::string text = clean_line(text_of(run), text_column);
-    if (is_rule(text)) return;
+    std::string text = clean_text(text_of(run));
     if (const std::optional<std::string> name = sub_heading_name(text)) {
       lines.push_back("-----" + *name + "-----");
       follows_ingredient = false;
@@ -445,6 +331,7 @@ void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredie
     }
     // A continuation with nothing to go on with would be one all the same.
     if (!follows_ingredient) text.erase(0, text.find_first_not_of(" -"));
+    if (text.empty()) return;
     add_wrapped_rows(lines, {}, {}, text);
     follows_ingredient = true;
     return;
@@ -457,7 +344,7 @@ void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredie
       lines.push_back(row_line({}, {}, continuation->text.view()));
   } else {
     add_wrapped_rows(lines, fields.amount, fields.unit,
-                     clean_line(joined(fields.lead, text_of(run)), text_column));
+                     clean_text(joined(fields.lead, text_of(run))));
   }
   follows_ingredient = true;
 }
@@ -480,9 +367,12 @@ std::vector<std::string> ingredient_lines(const RecipeBuffer& recipe) {
 bool starts_like_ingredient(std::string_view line) {
   const std::vector<std::string_view> words = words_of(line);
   if (words.size() < 3) return false; // the unit needs a text after it
-  // A number may hold blanks ("1 1/2 c"): the unit may follow any of its words.
+  // A number may hold blanks ("1 1/2 - 2 c"): it may end at any of its words
+  // that ends with a digit.
   for (std::size_t last = 0; last + 2 < words.size() && is_number_word(words[last]); ++last)
-    if (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])) return true;
+    if (is_number_digit(words[last].back()) &&
+        (is_short_word(words[last + 1]) || is_unit_word(words[last + 1])))
+      return true;
   const std::string first = lower_case(words[0]);
   return (first == "a" || first == "an") && is_unit_word(words[1]);
 }
@@ -510,17 +400,17 @@ bool move_last_word(std::string& before, std::string& line) {
   return true;
 }
 
-// Keeps the line from starting like an ingredient line within its paragraph:
-// the words of the line before go to its front until it no longer does, or
-// the two become one line (and the line is left empty).
-void keep_from_starting_like_ingredient(std::string& before, std::string& line) {
-  while (starts_like_ingredient(line)) {
-    if (!move_last_word(before, line)) {
-      before = joined(before, line);
-      line.clear();
-      return;
-    }
+// Appends the line to the directions so that it does not start like an
+// ingredient line within its paragraph: the words of the line before go to
+// its front until it no longer does. A line before of one word becomes one
+// line with it, which the line before that may have to take in turn.
+void add_direction_line(std::vector<std::string>& lines, std::string line) {
+  while (!lines.empty() && !lines.back().empty() && starts_like_ingredient(line)) {
+    if (move_last_word(lines.back(), line)) continue;
+    line = joined(lines.back(), line);
+    lines.pop_back();
   }
+  lines.push_back(std::move(line));
 }
 
 } // namespace
@@ -535,9 +425,7 @@ std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
       if (lines.empty() || !lines.back().empty()) lines.emplace_back();
       continue;
     }
-    if (!lines.empty() && !lines.back().empty())
-      keep_from_starting_like_ingredient(lines.back(), line);
-    if (!line.empty()) lines.push_back(std::move(line));
+    add_direction_line(lines, std::move(line));
   }
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;

@@ -88,17 +88,20 @@ protected:
   }
 
   // Converts INPUT.TXT into OUT.MMF with MEASURE.TXT and "QB2COL.TXT".
-  static scripted::Result convert_input(const Lines& measures, std::string_view input) {
-    return convert_files(crlf(measures), input);
+  static scripted::Result convert_input(const Lines& measures, std::string_view input,
+                                        const OutputOptions& options = {}) {
+    return convert_files(crlf(measures), input, options);
   }
 
   // The same with the measure table's bytes as they are.
-  static scripted::Result convert_files(std::string_view measure_text, std::string_view input) {
+  static scripted::Result convert_files(std::string_view measure_text, std::string_view input,
+                                        const OutputOptions& options = {}) {
     write("MEASURE.TXT", measure_text);
     write("INPUT.TXT", input);
-    return scripted::run([] {
+    return scripted::run([&options] {
       platform::console::use_standard_output();
       RunFiles files;
+      files.options = options;
       ASSERT_EQ(platform::open_write(files.two_column, "QB2COL.TXT"), platform::io_ok);
       ASSERT_EQ(platform::open_write(files.export_file, "OUT.MMF"), platform::io_ok);
       ASSERT_EQ(platform::open_read(files.measure, "MEASURE.TXT"), platform::io_ok);

@@ -79,12 +79,38 @@ TEST(CommandLine, ReadsTheOptionsBeforeTheNames) {
   }
 }
 
+// --strict writes the short end line unless --end-line=long is given, before
+// it or after it.
+TEST(CommandLine, StrictImpliesTheShortEndLine) {
+  struct Case {
+    Arguments arguments;
+    bool strict;
+    EndLine end_line;
+  } cases[] = {
+      {{"--strict", "A", "B"}, true, EndLine::short_dashes},
+      {{"--str", "--charset=utf-8"}, true, EndLine::short_dashes},
+      {{"--strict", "--end-line=long"}, true, EndLine::long_dashes},
+      {{"--end-line=long", "--strict"}, true, EndLine::long_dashes},
+      {{"--end-line=short", "--strict"}, true, EndLine::short_dashes},
+      {{"--end-line=short"}, false, EndLine::short_dashes},
+      {{"A", "B"}, false, EndLine::long_dashes},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = read(c.arguments);
+    EXPECT_EQ(line.error, "") << c.arguments.front();
+    EXPECT_EQ(line.output.strict, c.strict) << c.arguments.front();
+    EXPECT_EQ(line.output.end_line, c.end_line) << c.arguments.front();
+  }
+}
+
 TEST(CommandLine, NamesWhatIsWrong) {
   struct Case {
     Arguments arguments;
     std::string error;
   } cases[] = {
       {{"--colour=red", "A", "B"}, "unknown option --colour=red"},
+      {{"--strict=yes", "A", "B"}, "--strict takes no value"},
+      {{"A", "--strict", "B"}, "options come before the file names: --strict"},
       {{"--end-line=short", "--verbose"}, "unknown option --verbose"},
       {{"--end-line=medium", "A", "B"},
        "unknown value \"medium\" for --end-line: --end-line=long or --end-line=short"},

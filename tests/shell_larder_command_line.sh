@@ -16,7 +16,7 @@ rc=0
 env -u TERM "$larder" --help </dev/null >help.txt 2>err.txt || rc=$?
 [ "$rc" = 0 ] || fail "--help without a terminal: exit status $rc: $(cat err.txt)"
 head -n 1 help.txt | grep -qx 'usage: larder \[OPTION\]\.\.\.' || fail "--help: no usage line"
-for said in --end-line=short --charset=utf-8 arrows Enter F1 Esc "Ctrl-C            leave larder"; do
+for said in --end-line=short --charset=utf-8 --strict arrows Enter F1 Esc "Ctrl-C            leave larder"; do
   grep -qF -- "$said" help.txt || fail "--help does not say $said"
 done
 [ ! -s err.txt ] || fail "--help wrote to standard error: $(cat err.txt)"

@@ -204,10 +204,10 @@ drive='D:\SUPPERS.TXT'
 finish "$deep" SUPPERS.TXT suppers.mmf "Recipe processed 4"
 drive=C:
 
-# With both output options, on a collection with accented letters: the
-# records end in "-----", the export and the log are UTF-8, the side files
-# keep their code page 437 bytes, and the files are those of larder-batch with
-# the same options.
+# With the output options, --strict among them, on a collection with accented
+# letters: the records end in "-----", the export and the log are UTF-8, the
+# side files keep their code page 437 bytes, and the files are those of
+# larder-batch with the same options.
 all_examples=$examples
 examples=$work/accented
 cp -r "$all_examples" "$examples"
@@ -215,13 +215,14 @@ printf '%s\r\n' "-Begin Recipe Export-" $'Title: Caf\x82 au lait' "Keywords: Dri
   $'1 c caf\x82' "2 c milk" "" "Heat the milk." "-End Recipe Export-" \
   "-Begin Recipe Export-" $'Title: Pi\xa4a' "Keywords: Fruit" "Cut the pineapple." \
   "-End Recipe Export-" >"$examples/CAFE.TXT"
-output_options=(--end-line=short --charset=utf-8)
+output_options=(--end-line=short --charset=utf-8 --strict)
 start options
 tm send-keys -t larder -l CAFE.TXT
 tm send-keys -t larder Enter
 finish options CAFE.TXT cafe.mmf "Recipe processed 2" "Look at file ERRORS.TXT"
 grep -qF $'     Title: Caf\xc3\xa9 au lait\r' "$work/options/cafe.mmf" || fail "the title is not UTF-8"
 [ "$(tail -n 1 "$work/options/cafe.mmf")" = $'-----\r' ] || fail "the record does not end in -----"
+[ "$(sed -n 2p "$work/options/cafe.mmf")" = $'\r' ] || fail "--strict: the separator line is not empty"
 grep -qF $'Pi\xc3\xb1a' "$work/options/ERRORS.TXT" || fail "ERRORS.TXT is not UTF-8"
 grep -qF $'Title: Pi\xa4a\r' "$work/options/TEXTONLY.TXT" || fail "TEXTONLY.TXT is not code page 437"
 output_options=()

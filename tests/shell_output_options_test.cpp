@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +74,56 @@ TEST_F(OutputOptions, TheWorkedExampleWithEachOption) {
     }
     EXPECT_EQ(read("OUT.MMF"), crlf(expected)) << c.end_line << c.title_line;
     take_files();
+  }
+}
+
+// --strict, alone and with --charset=utf-8 or --end-line=long: the worked
+// example's records with empty separator lines, without trailing blanks and
+// with the INGREDIENTS heading as a heading line, the end line it implies,
+// and the console and the other files as without it.
+TEST_F(OutputOptions, StrictWritesTheWorkedExampleForStrictImporters) {
+  const auto strict_record = [](int number, std::string_view end_line) {
+    Lines record = test_support::worked_record(number);
+    for (std::string& line : record) line.erase(line.find_last_not_of(' ') + 1);
+    *std::ranges::find(record, "           INGREDIENTS") = "-----INGREDIENTS-----";
+    record.back() = end_line;
+    return record;
+  };
+  const Lines worked = test_support::worked_recipe();
+  Lines input = worked;
+  input.insert(input.end(), worked.begin(), worked.end());
+  const Lines words = recipe({"Only words."}, "Words");
+  input.insert(input.end(), words.begin(), words.end());
+  const struct Case {
+    std::vector<std::string> options;
+    std::string end_line;
+  } cases[] = {{{"--strict"}, "-----"},
+               {{"--strict", "--charset=utf-8"}, "-----"},
+               {{"--end-line=long", "--strict"}, std::string(80, '-')}};
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> runs[2];
+    for (const bool strict : {false, true}) {
+      write("MEASURE.TXT", crlf(test_support::worked_measures()));
+      write("IN.TXT", crlf(input));
+      std::vector<std::string> arguments = c.options;
+      if (!strict) std::erase(arguments, "--strict");
+      arguments.insert(arguments.end(), {"IN.TXT", "OUT.MMF"});
+      const auto result = batch(arguments);
+      EXPECT_EQ(result.exit_code, 0) << scripted::describe(result);
+      EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\nRecipe processed 1\n"
+                                        "Recipe processed 2\nRecipe processed 3\n"
+                                        "     Title: Words\n"
+                                        "Warning, No ingredients found. 3\n\nFinished\n"
+                                        "Look at file ERRORS.TXT\nCreated file TEXTONLY.TXT\n");
+      runs[strict] = take_files();
+    }
+    Lines expected = strict_record(1, c.end_line);
+    const Lines second = strict_record(2, c.end_line);
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(runs[1].at("OUT.MMF"), crlf(expected)) << c.options.back();
+    runs[0].erase("OUT.MMF");
+    runs[1].erase("OUT.MMF");
+    EXPECT_EQ(runs[1], runs[0]) << c.options.back();
   }
 }
 
