@@ -114,6 +114,9 @@ def main():
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--keep")
     args = parser.parse_args()
+    # The programs run in the inputs' directories.
+    for name in ("batch", "write_export", "examples"):
+        setattr(args, name, str(pathlib.Path(getattr(args, name)).absolute()))
     started = time.monotonic()
     work = pathlib.Path(args.keep or tempfile.mkdtemp(prefix="larder-interop-"))
     work.mkdir(parents=True, exist_ok=True)
