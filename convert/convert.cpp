@@ -11,6 +11,7 @@
 #include "convert/strict_record.h"
 #include "convert/strings.h"
 #include "platform/console.h"
+#include "platform/host_events.h"
 #include "platform/stop_signals.h"
 
 #include <algorithm>
@@ -222,6 +223,7 @@ void convert_recipes(RunFiles& files) {
     if (find_upper<"-END">(line) > 0) {
       if (run->scan_state == in_body) route_recipe(*run);
       start_recipe(*run);
+      platform::serve_host_events(); // a resized terminal is redrawn between records
     }
     if (run->scan_state == in_body)
       body_line_steps(*run);

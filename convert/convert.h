@@ -60,7 +60,8 @@ struct RunFiles {
 };
 
 // Reads the measure table, then the input to its end or until a stop is asked
-// for (platform/stop_signals.h), which it takes between two lines.
+// for (platform/stop_signals.h), which it takes between two lines. Between
+// records it serves the host's events (platform/host_events.h).
 void convert_recipes(RunFiles& files);
 
 // Creates the file unless it is open already; whether it is open now. When

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace convert {
 
@@ -316,52 +317,78 @@ Fields fields_of(const IngredientEntry& row) {
   return {amount.number, unit, {}};
 }
 
-// Writes the run: a sub-heading as a heading line, an ingredient as its
-// rows. follows_ingredient tells whether an ingredient line is the line
-// before, which a continuation row may go on with.
-void add_run(std::vector<std::string>& lines, RowRun run, bool& follows_ingredient) {
+// The ingredient lines written so far, and what the last of them is.
+struct IngredientLines {
+  std::vector<std::string> lines;
+  enum class Last { nothing, ingredient, heading } last = Last::nothing;
+  std::string heading; // the name of the last heading line
+};
+
+// A heading line: six dashes, for an importer reads five and a name as a
+// direction line.
+std::string heading_line(std::string_view name) {
+  return "------" + std::string(name) + "------";
+}
+
+// A sub-heading right after another is one heading with it: a heading with
+// no ingredient under it is an empty section, which importers refuse.
+void add_heading(IngredientLines& written, std::string name) {
+  if (written.last == IngredientLines::Last::heading) {
+    name = written.heading + ": " + name;
+    written.lines.pop_back();
+  }
+  written.lines.push_back(heading_line(name));
+  written.last = IngredientLines::Last::heading;
+  written.heading = std::move(name);
+}
+
+// Writes the run: a sub-heading as a heading line, an ingredient as its rows.
+void add_run(IngredientLines& written, RowRun run) {
   const IngredientEntry& row = *run.first;
-  const bool text_only = has_no_quantity_or_unit(row);
-  if (text_only) {
+  if (has_no_quantity_or_unit(row)) {
     std::string text = clean_text(text_of(run));
-    if (const std::optional<std::string> name = sub_heading_name(text)) {
-      lines.push_back("-----" + *name + "-----");
-      follows_ingredient = false;
+    if (std::optional<std::string> name = sub_heading_name(text)) {
+      add_heading(written, std::move(*name));
       return;
     }
-    // A continuation with nothing to go on with would be one all the same.
-    if (!follows_ingredient) text.erase(0, text.find_first_not_of(" -"));
+    // A continuation with no ingredient to go on with would be read as one
+    // all the same.
+    if (written.last != IngredientLines::Last::ingredient)
+      text.erase(0, text.find_first_not_of(" -"));
     if (text.empty()) return;
-    add_wrapped_rows(lines, {}, {}, text);
-    follows_ingredient = true;
-    return;
-  }
-  const Fields fields = fields_of(row);
-  if (fields.lead.empty() && !holds_control(run)) {
-    lines.push_back(row_line(fields.amount, fields.unit, row.text.view()));
+    add_wrapped_rows(written.lines, {}, {}, text);
+  } else if (Fields fields = fields_of(row);
+             fields.lead.empty() && !row.text.empty() && !holds_control(run)) {
+    written.lines.push_back(row_line(fields.amount, fields.unit, row.text.view()));
     for (const IngredientEntry* continuation = run.first + 1; continuation != run.end;
          ++continuation)
-      lines.push_back(row_line({}, {}, continuation->text.view()));
+      written.lines.push_back(row_line({}, {}, continuation->text.view()));
   } else {
-    add_wrapped_rows(lines, fields.amount, fields.unit,
-                     clean_text(joined(fields.lead, text_of(run))));
+    std::string text = clean_text(joined(fields.lead, text_of(run)));
+    // A row must have a text: an importer reads an amount and a unit that
+    // end the line as no ingredient. The unit, or else the amount, is the
+    // text then.
+    if (text.empty()) {
+      text = fields.unit.empty() ? std::exchange(fields.amount, {}) : fields.unit;
+      fields.unit = {};
+    }
+    add_wrapped_rows(written.lines, fields.amount, fields.unit, text);
   }
-  follows_ingredient = true;
+  written.last = IngredientLines::Last::ingredient;
 }
 
 } // namespace
 
 std::vector<std::string> ingredient_lines(const RecipeBuffer& recipe) {
-  std::vector<std::string> lines;
-  bool follows_ingredient = false;
+  IngredientLines written;
   const IngredientEntry* const end = recipe.ingredients + recipe.ingredient_count;
   for (const IngredientEntry* first = recipe.ingredients; first != end;) {
     const IngredientEntry* next = first + 1;
     while (next != end && is_continuation(*next)) ++next;
-    add_run(lines, {first, next}, follows_ingredient);
+    add_run(written, {first, next});
     first = next;
   }
-  return lines;
+  return written.lines;
 }
 
 bool starts_like_ingredient(std::string_view line) {
@@ -437,9 +464,13 @@ void write_strict_record(platform::TextFile& file, const RecipeBuffer& recipe,
                          std::string_view header_line, std::string_view end_line) {
   platform::write_line(file, strict::clean_line(header_line));
   platform::write_line(file, ""); // the separator lines are empty
-  platform::write_line(file, strict::clean_line(recipe.header_lines[2].view()));
+  // A title line keeps the blank after its label when the title is empty:
+  // an importer reads "Title:" alone as no title line.
+  std::string title = strict::clean_line(recipe.header_lines[2].view());
+  if (title.size() < title_label.size()) title = title_label;
+  platform::write_line(file, title);
   std::string categories = strict::clean_line(recipe.header_lines[3].view());
-  if (categories.size() < categories_label.size()) categories = categories_label; // its blank
+  if (categories.size() < categories_label.size()) categories = categories_label;
   platform::write_line(file, categories);
   platform::write_line(file, std::string(servings_label) +
                                  strict::whole_servings(recipe.servings.view()));

@@ -6,9 +6,9 @@
 //   quantity held starts the text, a range's upper bound as "To 4 c";
 // - a unit is one of the format's codes, or blank; another code starts the
 //   text;
-// - a sub-heading of the ingredient list is a heading line "-----NAME-----";
+// - a sub-heading of the ingredient list is a heading line "------NAME------";
 // - no line holds a control byte (tabs are expanded) or ends with a blank,
-//   but for an empty "Categories: ";
+//   but for an empty "Categories: " or "Title: ";
 // - the servings are a whole number;
 // - no direction line within a paragraph starts like an ingredient line of
 //   an importer that finds ingredients by their first words.

@@ -68,6 +68,10 @@ bool wait_input(int timeout_ms, InputEvent&) {
   return false;
 }
 
+bool wait_input_polling(int poll_ms, InputEvent& event) {
+  return wait_input(poll_ms, event);
+}
+
 std::uint64_t now_ms() {
   return fuzz_host::clock_ms;
 }

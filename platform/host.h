@@ -46,6 +46,13 @@ struct InputEvent {
 // that has already arrived (the machine takes it in after a delay).
 bool wait_input(int timeout_ms, InputEvent& event);
 
+// The wait of a key poll, which the program repeats at once when no input
+// came: only input can change what it finds. A terminal blocks until input
+// or a signal comes, or for poll_ms while a tone sounds (the program may be
+// timing it); a backend with a virtual clock lets poll_ms of it pass.
+// Returns false when no input came.
+bool wait_input_polling(int poll_ms, InputEvent& event);
+
 // The program has reset the mouse driver: from now on the host follows the
 // mouse (until then a terminal's mouse modes stay off, so the user can
 // select text with the mouse).

@@ -3,6 +3,7 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
+#include "platform/host_events.h"
 #include "platform/internal.h"
 #include "platform/pc.h"
 #include "platform/text_file.h"
@@ -19,8 +20,9 @@ namespace {
 constexpr int columns = 80;
 constexpr int pixels_per_cell = 8;
 constexpr int screen_width_pixels = columns * pixels_per_cell;
-// How long key_pressed() waits for host input before it answers "no key". Input
-// ends the wait at once, so this only sets how often an idle program wakes.
+// How long key_pressed() waits for host input before it answers "no key",
+// where time must go on meanwhile (host::wait_input_polling). Input ends the
+// wait at once.
 constexpr int key_poll_ms = 50;
 constexpr int mouse_buttons = 3;
 
@@ -270,7 +272,7 @@ bool key_pressed() {
   if (m.pending_scan >= 0 || !m.keys.empty()) return true;
   present_screen();
   host::InputEvent event;
-  if (host::wait_input(key_poll_ms, event)) take_input(event);
+  if (host::wait_input_polling(key_poll_ms, event)) take_input(event);
   return !m.keys.empty();
 }
 
@@ -315,6 +317,13 @@ void exit_program(int code, std::string_view message) {
   host::restore();
   if (!message.empty()) host::write_standard_error(message);
   host::leave(code);
+}
+
+volatile std::sig_atomic_t host_event_detail::raised = 0;
+
+void host_event_detail::serve() {
+  clear_host_events();
+  present_screen();
 }
 
 void present_screen() {

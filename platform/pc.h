@@ -45,8 +45,9 @@ std::uint8_t port_in(std::uint16_t port);
 void disable_interrupts();
 void enable_interrupts();
 
-// Keyboard. key_pressed() tests for a waiting key (it may wait a few
-// milliseconds for host input, so a polling loop does not burn a core);
+// Keyboard. key_pressed() tests for a waiting key (it waits for host input,
+// on a terminal until some comes while no tone sounds, so a polling loop
+// does not burn a core);
 // read_key() waits for one and returns its character, or 0 followed on the
 // next call by the scan code of an extended key.
 bool key_pressed();

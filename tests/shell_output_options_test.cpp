@@ -85,7 +85,7 @@ TEST_F(OutputOptions, StrictWritesTheWorkedExampleForStrictImporters) {
   const auto strict_record = [](int number, std::string_view end_line) {
     Lines record = test_support::worked_record(number);
     for (std::string& line : record) line.erase(line.find_last_not_of(' ') + 1);
-    *std::ranges::find(record, "           INGREDIENTS") = "-----INGREDIENTS-----";
+    *std::ranges::find(record, "           INGREDIENTS") = "------INGREDIENTS------";
     record.back() = end_line;
     return record;
   };

@@ -83,20 +83,20 @@ private:
       fault("no " + std::string(label) + "line: " + std::string(line));
       return {};
     }
-    // A blank after the label, but for an empty title; "Categories: "
-    // always has it.
+    // A blank after the label.
     const std::string_view value = line.substr(at + label.size());
-    if (value.empty() && label != "Categories:") return {};
     if (!value.starts_with(' ')) fault("no blank after " + std::string(label));
     return std::string(value.substr(std::min<std::size_t>(1, value.size())));
   }
 
-  // A heading line "-----NAME-----"; its name, or nothing.
+  // A heading line: "MMMMM" or "-----", at least one more dash, a name and
+  // dashes; its name, or nothing.
   static std::optional<std::string> heading_name(std::string_view line) {
-    if (!line.starts_with("-----") || !line.ends_with("-----") || line.size() <= 10) return {};
-    const std::string_view name = line.substr(5, line.size() - 10);
-    if (name.front() == '-' || name.back() == '-') return {};
-    return std::string(name);
+    if (!(line.starts_with("MMMMM-") || line.starts_with("------"))) return {};
+    const std::size_t first = line.find_first_not_of('-', 5);
+    const std::size_t last = line.find_last_not_of('-');
+    if (first == std::string_view::npos || last < first || last + 1 == line.size()) return {};
+    return std::string(line.substr(first, last - first + 1));
   }
 
   // Columns 1 to 11 of an ingredient line, or false when the line is none.
@@ -189,7 +189,7 @@ void check_characters(const std::vector<std::string_view>& lines, Reading& readi
     if (std::ranges::any_of(line,
                             [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
       reading.faults.push_back(where + "a control byte");
-    if (line.ends_with(' ') && line != "Categories: ")
+    if (line.ends_with(' ') && line != "Categories: " && line != "     Title: ")
       reading.faults.push_back(where + "a blank at the end: " + std::string(line));
   }
 }

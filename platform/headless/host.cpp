@@ -26,6 +26,10 @@ bool wait_input(int timeout_ms, InputEvent&) {
   return false;
 }
 
+bool wait_input_polling(int poll_ms, InputEvent& event) {
+  return wait_input(poll_ms, event);
+}
+
 std::uint64_t now_ms() {
   using namespace std::chrono;
   return static_cast<std::uint64_t>(

@@ -124,6 +124,11 @@ bool wait_input(int timeout_ms, InputEvent& event) {
   }
 }
 
+// A poll's wait on the virtual clock: poll_ms of it pass when no input comes.
+bool wait_input_polling(int poll_ms, InputEvent& event) {
+  return wait_input(poll_ms, event);
+}
+
 std::uint64_t now_ms() {
   return state().now;
 }

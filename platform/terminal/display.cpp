@@ -248,16 +248,13 @@ void enter_screen() {
   on_screen = 1;
 }
 
-void repaint_all() {
+// The terminal's screen is cleared and every cell sent by the next paint.
+void paint_all_next() {
   clearok(curscr, TRUE);
   werase(stdscr);
   d.stale = true;
   d.notice = false;
   d.style = CursorStyle::unknown;
-  if (d.latest_rows > 0)
-    show(d.latest.data(), d.latest_rows, d.latest_cursor);
-  else
-    doupdate();
 }
 
 // Whether curses knows the terminal's type (TERM) and it can place the
@@ -454,7 +451,15 @@ void resized() {
   winsize size{};
   if (ioctl(d.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resize_term(size.ws_row, size.ws_col);
-  repaint_all();
+  paint_all_next();
+}
+
+void repaint() {
+  if (!started()) return;
+  if (d.latest_rows > 0)
+    show(d.latest.data(), d.latest_rows, d.latest_cursor);
+  else
+    doupdate();
 }
 
 void resume() {

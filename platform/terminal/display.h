@@ -55,10 +55,14 @@ bool too_small();
 // for a screen of `rows` rows.
 void show_notice(int rows);
 
-// Takes in the terminal's new size and paints everything again.
+// Takes in the terminal's new size; the next show() or repaint() paints
+// everything again.
 void resized();
-// After the process was stopped: the program's modes again, and a repaint.
+// After the process was stopped: the program's modes again, and the same
+// as resized().
 void resume();
+// Paints the last screen shown (or the notice) again, whole.
+void repaint();
 
 // From now on the terminal reports the mouse (now, or when it is set up).
 void enable_mouse();

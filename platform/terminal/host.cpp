@@ -4,7 +4,11 @@
 // Nothing is set up before it is needed: the terminal on the first screen
 // or input, the audio device on the first tone. Waiting never spins: every
 // wait is one poll() on the terminal and on a pipe that the signal handlers
-// write to (resize, resume after Ctrl-Z).
+// write to (resize, resume after Ctrl-Z), with no timeout unless the program
+// has a deadline of its own (a delay, a key poll while a tone sounds), so an
+// idle program does not wake. A resize or resumption that comes while the
+// program is busy is also raised as a host event (platform/host_events.h),
+// which long work serves at its pauses.
 //
 // SIGINT, SIGTERM, SIGHUP and the other fatal signals put the terminal back
 // before the signal takes its course, so the process ends as killed by it
@@ -18,6 +22,7 @@
 #include "platform/host.h"
 
 #include "platform/file_descriptor.h"
+#include "platform/host_events.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keys.h"
@@ -70,6 +75,7 @@ void notify() {
 
 void on_resize(int) {
   resize_seen = 1;
+  platform::raise_host_events();
   notify();
 }
 
@@ -96,6 +102,7 @@ void on_stop(int) {
   raise(SIGTSTP); // stopped here until continued
   sigaction(SIGTSTP, &ours, nullptr);
   resume_seen = 1;
+  platform::raise_host_events();
   notify();
 }
 
@@ -121,8 +128,10 @@ void prepare() {
   std::atexit(restore);
 }
 
-// Deals with what the signal handlers reported.
-void handle_signals() {
+// Deals with what the signal handlers reported: the screen is painted again,
+// at once unless the caller shows one next.
+void handle_signals(bool showing_next = false) {
+  platform::clear_host_events();
   if (!resume_seen && !resize_seen) return;
   terminal::display::QuietSignals quiet;
   if (resume_seen) {
@@ -134,6 +143,7 @@ void handle_signals() {
     resize_seen = 0;
     terminal::display::resized();
   }
+  if (!showing_next) terminal::display::repaint();
 }
 
 // Decodes the next key or sequence the terminal holds into pending events
@@ -236,7 +246,10 @@ int screen_rows() {
 void present(const std::uint8_t* cells, int rows, const CursorState& cursor) {
   prepare();
   if (!terminal::display::start()) return;
-  handle_signals();
+  // As in a wait: what was typed at a notice goes, also when the resize
+  // that ends the notice has come with it.
+  if (terminal::display::too_small()) drop_terminal_input();
+  handle_signals(true);
   terminal::display::show(cells, rows, cursor);
 }
 
@@ -270,6 +283,12 @@ bool wait_input(int timeout_ms, InputEvent& event) {
     looked = wait == 0;
     wait_for_host(wait, true);
   }
+}
+
+// Nothing but input can change what a key poll finds, unless a tone sounds:
+// only then has the program a deadline while it polls.
+bool wait_input_polling(int poll_ms, InputEvent& event) {
+  return wait_input(h.sounding ? poll_ms : -1, event);
 }
 
 void enable_mouse() {

@@ -117,25 +117,26 @@ void probe() {
   long keys = 0, mouse_changes = 0;
   place_cursor(6, keys);
   MouseSeen mouse;
+  // The mouse is looked at before each wait for a key, which ends at any
+  // input.
   for (;;) {
-    if (platform::key_pressed()) {
-      const std::uint8_t c = platform::read_key();
-      if (c == ctrl_x) return;
-      std::string code = hex(c);
-      if (c == 0) code += " " + hex(platform::read_key());
-      const std::string line = "Key " + std::to_string(++keys) + ": " + code;
-      write_line(key_row, line);
-      place_cursor(static_cast<int>(line.size()), keys);
-      continue;
-    }
     const MouseSeen now = mouse_state(mouse);
-    if (now == mouse) continue;
-    mouse = now;
-    write_line(mouse_row, "Mouse " + std::to_string(++mouse_changes) + ": column " +
-                              std::to_string(mouse.column) + " row " + std::to_string(mouse.row) +
-                              " buttons " + std::to_string(mouse.buttons) + " presses " +
-                              std::to_string(mouse.left_presses) + " " +
-                              std::to_string(mouse.right_presses));
+    if (now != mouse) {
+      mouse = now;
+      write_line(mouse_row, "Mouse " + std::to_string(++mouse_changes) + ": column " +
+                                std::to_string(mouse.column) + " row " + std::to_string(mouse.row) +
+                                " buttons " + std::to_string(mouse.buttons) + " presses " +
+                                std::to_string(mouse.left_presses) + " " +
+                                std::to_string(mouse.right_presses));
+    }
+    if (!platform::key_pressed()) continue;
+    const std::uint8_t c = platform::read_key();
+    if (c == ctrl_x) return;
+    std::string code = hex(c);
+    if (c == 0) code += " " + hex(platform::read_key());
+    const std::string line = "Key " + std::to_string(++keys) + ": " + code;
+    write_line(key_row, line);
+    place_cursor(static_cast<int>(line.size()), keys);
   }
 }
 

@@ -5,6 +5,12 @@
 // period is heard (the device tells how far ahead it is), so every change is
 // heard a buffer later, and a feeder that the machine kept waiting does not
 // cut or stretch a tone.
+//
+// After a spell of silence the feeder closes the device and ends: an open
+// stream wakes the program many times a second (the feeder's writes, and a
+// sound server's client even when nothing is written), and nothing should
+// wake between tones. The next tone opens the device again, with the
+// warm-up of a first tone.
 #include "platform/terminal/speaker.h"
 
 #include "platform/terminal/wave.h"
@@ -37,6 +43,9 @@ constexpr unsigned period_us = 5000;
 constexpr int warm_up_frames = wave::sample_rate * 150 / 1000;
 constexpr auto warm_up_limit = std::chrono::milliseconds(300);
 constexpr auto fade_limit = std::chrono::milliseconds(buffer_us / 1000 + 50);
+// Silence this long closes the device: longer than the pauses between the
+// tones of a tune or of a few error beeps, which keep their quick start.
+constexpr long park_after_frames = wave::sample_rate * 2;
 
 enum class State { closed, open, failed };
 
@@ -60,6 +69,7 @@ std::deque<Change> changes;
 std::atomic<bool> hushed{false}; // silence now, whatever was asked for
 std::atomic<bool> quiet{true};   // the last period written was silent
 std::atomic<bool> broken{false}; // the device failed; the feeder has ended
+std::atomic<bool> parked{false}; // the feeder closed the device after a silence and ended
 std::atomic<long> frames_written{0};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "hush() stores from a signal handler");
@@ -81,6 +91,22 @@ Clock::time_point heard_at(Clock::time_point now) {
           ? 0
           : std::max<snd_pcm_sframes_t>(0, static_cast<snd_pcm_sframes_t>(buffer_frames) - room);
   return now + std::chrono::microseconds(waiting * 1000000 / wave::sample_rate);
+}
+
+// Whether the feeder may close the device: no tone has been asked for since
+// the silence began. A play() after this sees the speaker parked.
+bool park() {
+  const std::lock_guard held(changes_lock);
+  if (std::any_of(changes.begin(), changes.end(), [](const Change& c) { return c.hertz > 0; }))
+    return false;
+  parked = true;
+  return true;
+}
+
+void close_device() {
+  snd_pcm_close(pcm);
+  pcm = nullptr;
+  snd_config_update_free_global();
 }
 
 void no_messages(const char*, int, const char*, int, const char*, ...) {}
@@ -114,6 +140,7 @@ void feed(std::stop_token stop) {
   samples.resize(period_frames);
   const auto ahead = std::chrono::microseconds(buffer_frames * 1000000 / wave::sample_rate);
   wave::Voice voice;
+  long silent_frames = 0;
   while (!stop.stop_requested()) {
     const int hertz = hushed ? 0 : pitch_at(heard_at(Clock::now()) - ahead);
     wave::render(voice, hertz, samples.data(), static_cast<int>(period_frames));
@@ -122,13 +149,22 @@ void feed(std::stop_token stop) {
       return;
     }
     quiet = hertz == 0 && wave::silent(voice);
+    silent_frames = quiet ? silent_frames + static_cast<long>(period_frames) : 0;
+    // What is still queued is silence: it need not be played.
+    if (silent_frames >= park_after_frames && park()) {
+      snd_pcm_drop(pcm);
+      close_device();
+      return;
+    }
   }
 }
 
-void close_device() {
-  snd_pcm_close(pcm);
-  pcm = nullptr;
-  snd_config_update_free_global();
+// Takes back the device from a feeder that closed it after a silence.
+void take_back_parked() {
+  if (state != State::open || !parked) return;
+  feeder.join();
+  parked = false;
+  state = State::closed;
 }
 
 // Mono 16-bit samples at the renderer's rate, in a buffer of buffer_us made
@@ -157,6 +193,7 @@ template <typename Done> void wait_until(Done done, std::chrono::milliseconds li
 } // namespace
 
 bool start() {
+  take_back_parked();
   if (state != State::closed) return state == State::open;
   state = State::failed;
   snd_lib_error_set_handler(no_messages);
@@ -189,23 +226,36 @@ bool start() {
 
 void play(int hertz) {
   if (state != State::open) return;
-  if (hertz > 0) quiet = false;
-  const std::lock_guard held(changes_lock);
-  changes.push_back({Clock::now(), hertz > 0 ? hertz : 0});
-  hushed = false;
+  {
+    const std::lock_guard held(changes_lock);
+    if (!parked) {
+      if (hertz > 0) quiet = false;
+      changes.push_back({Clock::now(), hertz > 0 ? hertz : 0});
+      hushed = false;
+      return;
+    }
+  }
+  // Parked, just now or before: silent already, and a tone opens the device
+  // again.
+  if (hertz > 0 && start()) play(hertz);
 }
 
 void stop() {
+  take_back_parked();
   if (state != State::open) return;
   play(0);
   wait_until([] { return broken || quiet; }, fade_limit);
   feeder.request_stop();
   feeder.join();
-  if (broken)
-    snd_pcm_drop(pcm);
-  else
-    snd_pcm_drain(pcm);
-  close_device();
+  if (parked) { // while it faded out
+    parked = false;
+  } else {
+    if (broken)
+      snd_pcm_drop(pcm);
+    else
+      snd_pcm_drain(pcm);
+    close_device();
+  }
   state = State::closed;
 }
 
