@@ -163,6 +163,8 @@ def gourmand_expected(record):
             directions_rules.add("gourmand_notes")
         kept.append(line)
     directions = Expected(words(" ".join(kept)), directions_rules)
+    if re.search("[&<>]", directions.value):
+        directions.rules.add("gourmand_markup")
     rows = []
     for ingredient in record.ingredients:
         rules = set()

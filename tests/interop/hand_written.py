@@ -10,7 +10,8 @@ way of its own. Code page 437, CR LF line ends.
 - direction lines that start like an ingredient line: "1 hour or until",
   "a small bowl", "A is for";
 - "(optional)", a leading 1/4 sign (ACh), "Serves: 8" in the directions, "&",
-  a "Note:" line, a line that starts with a colon, accented letters.
+  a "Note:" line, a line that starts with a colon, a line of stars, accented
+  letters.
 """
 
 EXPORT = """Exported from QBook
@@ -47,6 +48,7 @@ FILLING:
 
 Make a dark roux of the oil & the flour, stirring all the time. In
 a small bowl, beat the eggs with the cream & the parsley.
+* * *
 Note: the roux burns easily.
 -End Recipe Export-
 -Begin Recipe Export-
