@@ -163,15 +163,12 @@ protected:
     return seen;
   }
 
-  // Waits until the file exists.
-  static bool wait_for_file(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
-    while (!fs::exists(path))
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      else
-        std::this_thread::sleep_for(2ms);
-    return true;
+  // The name a file is written under until the run puts it in place.
+  static std::string temporary_of(const std::string& name) { return "." + name + ".larder-tmp"; }
+
+  // Waits until the process writes the file (under its temporary name).
+  static bool wait_for_writing(pid_t pid, const std::string& name) {
+    return wait_until([&] { return holds_open(pid, temporary_of(name)); });
   }
 
   // Opens a named pipe for writing once a reader has opened it.
@@ -355,7 +352,7 @@ TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
   ASSERT_GE(writer, 0);
   const std::size_t half = three_recipes.size() / 2;
   ASSERT_EQ(::write(writer, three_recipes.data(), half), static_cast<ssize_t>(half));
-  ASSERT_TRUE(wait_for_file("FIRST.MMF"));
+  ASSERT_TRUE(wait_for_writing(first, "FIRST.MMF"));
 
   start({"FAST.TXT", "SECOND.MMF"}, console_in("second.txt"));
   EXPECT_EQ(shell_status(wait_for_end()), 1);
@@ -375,13 +372,15 @@ TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
   start({"SLOW.TXT", "KILLED.MMF"});
   const int stalled_writer = open_pipe_for_writing("SLOW.TXT");
   ASSERT_GE(stalled_writer, 0);
-  ASSERT_TRUE(wait_for_file("KILLED.MMF"));
+  ASSERT_TRUE(wait_for_writing(pid_, "KILLED.MMF"));
   ::kill(pid_, SIGKILL);
   EXPECT_EQ(wait_for_end().signal, SIGKILL);
   ::close(stalled_writer);
   start({"FAST.TXT", "AFTER.MMF"});
   EXPECT_EQ(shell_status(wait_for_end()), 0) << read("console.txt");
   EXPECT_EQ(read("AFTER.MMF"), expected);
+  EXPECT_FALSE(fs::exists("KILLED.MMF"));
+  EXPECT_FALSE(fs::exists(temporary_of("KILLED.MMF"))) << "the killed run's file is removed";
 }
 
 // In a directory the user cannot write, with a "QB2COL.TXT" that can be
@@ -557,7 +556,7 @@ TEST_F(BatchProcess, ASignalStopsARunReadingAnEndlessLineAtOnce) {
   write_measures();
   fs::create_symlink("/dev/zero", "ZERO.TXT");
   start({"ZERO.TXT", "OUT.MMF"});
-  ASSERT_TRUE(wait_for_file("OUT.MMF"));
+  ASSERT_TRUE(wait_for_writing(pid_, "OUT.MMF"));
   ::kill(pid_, SIGINT);
   const Ending ending = wait_for_end();
   ASSERT_TRUE(ending.in_time);
@@ -575,7 +574,7 @@ TEST_F(BatchProcess, AStopWhileTheExportWaitsForItsReaderIsAStop) {
   start({"IN.TXT", "OUT.MMF"});
   // "QB2COL.TXT" is open, so the open that lasts is the export's.
   const auto waits_in_open = [&] {
-    return holds_open(pid_, "QB2COL.TXT") && in_system_call(pid_, SYS_openat);
+    return holds_open(pid_, temporary_of("QB2COL.TXT")) && in_system_call(pid_, SYS_openat);
   };
   ASSERT_TRUE(wait_until([&] {
     if (!waits_in_open()) return false;
