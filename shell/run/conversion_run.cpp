@@ -262,6 +262,12 @@ Outcome run_conversion(Run& run) {
   if (lock.unlocked() || run.files.two_column.place.unlocked ||
       run.files.export_file.place.unlocked)
     say("Running without a lock: a second run at the same time is not refused.");
+  if (!ready) {
+    // What was opened (larder opens its outputs before it finds an input
+    // missing) is left empty, and in place before larder waits for Enter.
+    for (platform::TextFile* file : {&run.files.two_column, &run.files.export_file})
+      if (file->mode == platform::TextFile::Mode::writing) platform::commit(*file);
+  }
   const Outcome outcome = ready ? convert_and_report(run.files) : Outcome::not_run;
   if (platform::stop_requested()) platform::end_for_stop();
   return outcome;
