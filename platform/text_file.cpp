@@ -231,6 +231,10 @@ void require(TextFile& file, TextFile::Mode mode, Location at) {
 }
 
 bool write_out_buffer(TextFile& file) {
+  if (file.place.empty_first) {
+    if (::ftruncate(file.fd, 0) != 0) return false;
+    file.place.empty_first = false;
+  }
   if (!write_all(file.fd, std::string_view(file.buf.get(), file.fill))) return false;
   file.fill = 0;
   return true;

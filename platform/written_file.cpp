@@ -211,7 +211,8 @@ int create_temporary(int directory, const std::string& temporary, WrittenFile& f
   return io_lock_violation;
 }
 
-// Opens the final file itself, emptied once its lock is taken.
+// Opens the final file itself, locked; a regular one is emptied when it is
+// first written out, so that a run that ends before leaves it as it was.
 int open_in_place(const Target& target, NameFrom from, WrittenFile& file, int& fd_out) {
   // A file of the program's own is regular: no open of it waits, even if a
   // pipe took its place since it was checked.
@@ -226,7 +227,7 @@ int open_in_place(const Target& target, NameFrom from, WrittenFile& file, int& f
     const LockResult lock = try_lock(fd.get());
     if (lock == LockResult::held) return io_lock_violation;
     file.unlocked = lock == LockResult::not_offered;
-    if (::ftruncate(fd.get(), 0) != 0) return io_result_from_errno(errno, true);
+    file.empty_first = true;
   }
   fd_out = fd.release();
   return io_ok;
@@ -311,6 +312,7 @@ void let_go(WrittenFile& file) {
   file.name.clear();
   file.temporary_name.clear();
   file.unlocked = false;
+  file.empty_first = false;
 }
 
 void remove_left_temporary_files(std::string_view dos_name, NameFrom from) {

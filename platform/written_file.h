@@ -17,10 +17,10 @@
 // exclusive flock on it, so a second writer of the same file, from any
 // directory, is refused, and a temporary file nobody holds was left by a
 // program that has ended and may be removed. A file that a rename cannot
-// replace is written in place, emptied as it is opened: a pipe or device,
-// a file with more than one hard link (a rename would break the link), and
-// an existing file in a directory where no file can be created. In place, a
-// regular file is locked itself.
+// replace is written in place: a pipe or device, a file with more than one
+// hard link (a rename would break the link), and an existing file in a
+// directory where no file can be created. In place, a regular file is locked
+// itself, and emptied when it is first written out.
 #pragma once
 
 #include <string>
@@ -60,6 +60,7 @@ struct WrittenFile {
   std::string name;           // the final file's name in it
   std::string temporary_name; // empty when written in place
   bool unlocked = false;      // the host offers no lock there: no other writer is refused
+  bool empty_first = false;   // a regular file written in place, to be emptied at the first write
 };
 
 // Opens the name for writing as the text files do (see above), giving the

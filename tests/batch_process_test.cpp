@@ -559,7 +559,11 @@ TEST_F(BatchProcess, ASecondRunIntoTheSameExportFromAnotherDirectoryIsRefused) {
     fs::copy_file("MEASURE.TXT", fs::path(directory) / "MEASURE.TXT");
   }
   write("d2/FAST.TXT", three_recipes);
+  // Written in place, as a rename would break the link: still untouched.
+  write("d2/QB2COL.TXT", "an earlier QB2COL.TXT\r\n");
+  fs::create_hard_link("d2/QB2COL.TXT", "d2/TWIN.TXT");
   write("shared/OUT.MMF", "an earlier export\r\n");
+  const auto second_directory = contents("d2");
 
   ASSERT_EQ(::mkfifo("d1/SLOW.TXT", 0600), 0);
   Launch first_launch = console_in("first.txt");
@@ -582,11 +586,7 @@ TEST_F(BatchProcess, ASecondRunIntoTheSameExportFromAnotherDirectoryIsRefused) {
                                       std::string(export_name) +
                                       ".\n"
                                       "Start again when it has ended.\n");
-    EXPECT_EQ((std::vector<std::string>{"FAST.TXT", "MEASURE.TXT"}), [] {
-      std::vector<std::string> names;
-      for (const auto& [name, text] : contents("d2")) names.push_back(name);
-      return names;
-    }()) << "the refused run created nothing";
+    EXPECT_EQ(contents("d2"), second_directory) << "the refused run changed nothing";
   }
   EXPECT_EQ(read("shared/OUT.MMF"), "an earlier export\r\n");
 
