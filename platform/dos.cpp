@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/file_descriptor.h"
 #include "platform/internal.h"
+#include "platform/written_file.h"
 
 #include <algorithm>
 #include <array>
@@ -313,15 +314,16 @@ void sort_by_host_name(std::vector<Entry>& entries) {
   entries = std::move(sorted);
 }
 
-// The entries of a host directory, without "." and "..", in byte order of
-// their host names, each with its 8.3 name. False when it cannot be read.
+// The entries of a host directory, without "." and ".." and without the
+// temporary files of files being written, in byte order of their host names,
+// each with its 8.3 name. False when it cannot be read.
 bool list_directory(const std::string& dir, std::vector<Entry>& entries) {
   entries.clear();
   const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
   if (!stream) return false;
   while (const dirent* item = ::readdir(stream.get())) {
     const std::string_view name = item->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || is_temporary_name(name)) continue;
     Entry entry;
     entry.host_name = name;
     if (sort_entry(::dirfd(stream.get()), *item, entry)) entries.push_back(std::move(entry));

@@ -6,22 +6,18 @@
 
 namespace platform {
 
-namespace {
-
-// Locks the directory open as fd; false only when another run holds it.
-bool lock(int fd) {
-  if (fd < 0) return true;
+LockResult try_lock(int fd) {
+  if (fd < 0) return LockResult::not_offered;
   int result = 0;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0 || errno != EWOULDBLOCK;
+  if (result == 0) return LockResult::taken;
+  return errno == EWOULDBLOCK ? LockResult::held : LockResult::not_offered;
 }
-
-} // namespace
 
 DirectoryLock::DirectoryLock()
     : directory_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-      refused_(!lock(directory_.get())) {}
+      result_(try_lock(directory_.get())) {}
 
 } // namespace platform

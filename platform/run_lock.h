@@ -9,18 +9,25 @@
 
 namespace platform {
 
+// An exclusive flock on fd, not waited for: taken, held by another open of
+// the file, or not offered by the host (a file system without locks, such as
+// some network file systems).
+enum class LockResult { taken, held, not_offered };
+LockResult try_lock(int fd);
+
 // Takes the lock for the current directory and holds it while it lives,
-// unless another run holds it (refused()). Where the host offers no lock (a
-// directory that cannot be opened, a file system without locks) the run goes
-// on without one.
+// unless another run holds it (refused()). Where the file system offers no
+// lock the run goes on without one (unlocked()); so it does, with no lock to
+// try, in a directory that cannot be opened (one searched but not listed).
 class DirectoryLock {
 public:
   DirectoryLock();
-  bool refused() const { return refused_; }
+  bool refused() const { return result_ == LockResult::held; }
+  bool unlocked() const { return directory_.get() >= 0 && result_ == LockResult::not_offered; }
 
 private:
   OwnedFd directory_; // held open while the lock is held
-  bool refused_;
+  LockResult result_;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/internal.h"
 #include "platform/stop_signals.h"
+#include "platform/written_file.h"
 
 #include <algorithm>
 #include <array>
@@ -230,6 +231,10 @@ void require(TextFile& file, TextFile::Mode mode, Location at) {
 }
 
 bool write_out_buffer(TextFile& file) {
+  if (file.place.empty_first) {
+    if (::ftruncate(file.fd, 0) != 0) return false;
+    file.place.empty_first = false;
+  }
   if (!write_all(file.fd, std::string_view(file.buf.get(), file.fill))) return false;
   file.fill = 0;
   return true;
@@ -278,8 +283,11 @@ void append_text(TextFile& file, std::string_view text, Location at) {
   }
 }
 
+// A file written under a temporary name that is let go before it was put in
+// place leaves its earlier file as it was.
 void release(TextFile& file) {
   std::erase(open_for_output(), &file);
+  let_go(file.place);
   if (file.fd >= 0) ::close(file.fd);
   file.fd = -1;
   file.buf.reset();
@@ -290,21 +298,33 @@ void release(TextFile& file) {
   file.charset = Charset::cp437;
 }
 
-int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode) {
+// The host file of the name, opened for reading.
+int open_for_reading(std::string_view dos_name, int& fd) {
+  std::string host_path;
+  if (const int err = resolve_path(dos_name, false, host_path); err != 0) return err;
+  fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return io_result_from_errno(errno, false);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return io_access_denied; // DOS refuses to open a directory as a file
+  }
+  return io_ok;
+}
+
+int open_file(TextFile& file, std::string_view dos_name, TextFile::Mode mode, NameFrom from) {
   release(file);
   const bool writing = mode == TextFile::Mode::writing;
   // A file-size limit (ulimit -f) then fails a write with EFBIG, reported as
   // a full disk is, instead of ending the program without a word.
   if (writing) std::signal(SIGXFSZ, SIG_IGN);
-  std::string host_path;
-  if (const int err = resolve_path(dos_name, writing, host_path); err != 0) return err;
-  const int fd = writing ? ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                         : ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return io_result_from_errno(errno, writing);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return io_access_denied; // DOS refuses to open a directory as a file
+  int fd = -1;
+  if (const int result =
+          writing ? open_written(dos_name, from, file.place, fd) : open_for_reading(dos_name, fd);
+      result != io_ok) {
+    let_go(file.place);
+    return result;
   }
   file.fd = fd;
   file.mode = mode;
@@ -347,35 +367,13 @@ int io_result_from_errno(int err, bool writing) {
 }
 
 int open_read(TextFile& file, std::string_view dos_name) {
-  return open_file(file, dos_name, TextFile::Mode::reading);
+  return open_file(file, dos_name, TextFile::Mode::reading, NameFrom::program);
 }
 
-int open_write(TextFile& file, std::string_view dos_name, Charset charset) {
-  const int result = open_file(file, dos_name, TextFile::Mode::writing);
+int open_write(TextFile& file, std::string_view dos_name, Charset charset, NameFrom from) {
+  const int result = open_file(file, dos_name, TextFile::Mode::writing, from);
   if (result == io_ok) file.charset = charset;
   return result;
-}
-
-int check_open_write(std::string_view dos_name) {
-  std::string host_path;
-  if (const int err = resolve_path(dos_name, true, host_path); err != 0) return err;
-  struct stat st {};
-  if (::stat(host_path.c_str(), &st) != 0) {
-    if (errno != ENOENT) return io_result_from_errno(errno, true);
-    // A new file: its directory must take it.
-    const std::size_t slash = host_path.rfind('/');
-    const std::string directory = slash == std::string::npos ? "."
-                                  : slash == 0               ? "/"
-                                                             : host_path.substr(0, slash);
-    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? io_ok
-                                                         : io_result_from_errno(errno, true);
-  }
-  if (S_ISDIR(st.st_mode)) return io_access_denied;
-  if (!S_ISREG(st.st_mode)) return io_ok;
-  const int fd = ::open(host_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return io_result_from_errno(errno, true);
-  ::close(fd);
-  return io_ok;
 }
 
 namespace {
@@ -479,13 +477,23 @@ void flush(TextFile& file, Location at) {
   if (!write_out_buffer(file)) write_failed(errno, at);
 }
 
-void close(TextFile& file, Location at) {
-  if (file.mode == TextFile::Mode::closed) run_time_error(io_file_not_open, at);
-  if (file.mode == TextFile::Mode::writing && !write_out_buffer(file)) {
+void commit(TextFile& file, Location at) {
+  require(file, TextFile::Mode::writing, at);
+  if (!write_out_buffer(file)) {
     const int error = errno;
-    release(file);
+    release(file); // the earlier file stays
     write_failed(error, at);
   }
+  if (!put_in_place(file.place)) {
+    const int error = errno;
+    release(file);
+    run_time_error(io_result_from_errno(error, true), at);
+  }
+}
+
+void close(TextFile& file, Location at) {
+  if (file.mode == TextFile::Mode::closed) run_time_error(io_file_not_open, at);
+  if (file.mode == TextFile::Mode::writing) commit(file, at);
   const bool closed = ::close(file.fd) == 0;
   const int err = errno;
   file.fd = -1;
@@ -493,12 +501,33 @@ void close(TextFile& file, Location at) {
   if (!closed && err != EINTR) run_time_error(io_result_from_errno(err, true), at);
 }
 
-void flush_open_files() {
-  for (TextFile* file : open_for_output()) write_out_buffer(*file);
+void discard(TextFile& file) {
+  release(file);
 }
 
+void flush_open_files() {
+  for (TextFile* file : std::vector<TextFile*>(open_for_output())) {
+    if (!write_out_buffer(*file) || !put_in_place(file->place)) release(*file);
+  }
+}
+
+namespace {
+
+// A failed program keeps the earlier files of those written under temporary
+// names; files written in place get what was written before the failure.
+void abandon_open_files() {
+  for (TextFile* file : std::vector<TextFile*>(open_for_output())) {
+    if (file->place.temporary_name.empty())
+      write_out_buffer(*file);
+    else
+      release(*file);
+  }
+}
+
+} // namespace
+
 void run_time_error(int code, Location at) {
-  flush_open_files();
+  abandon_open_files();
   write_out_standard_output(); // a failure there is not reported over this one
   host::restore();
   const std::string report = "Runtime error " + std::to_string(code) + " at " + at.file_name() +

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/short_string.h"
+#include "platform/written_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ enum : int {
   io_too_many_open_files = 4,
   io_access_denied = 5,
   io_invalid_handle = 6,
+  io_lock_violation = 33, // the file is being written by another program (an open's only)
   io_disk_read_error = 100,
   io_disk_write_error = 101,
   io_file_not_open = 103,
@@ -54,6 +56,7 @@ struct TextFile {
   bool at_end = false;              // no more bytes will be read from fd (reading)
   bool ctrl_z = false;              // a 1Ah was met: nothing after it is read
   Charset charset = Charset::cp437; // what is written (writing)
+  WrittenFile place;                // where it goes when it is done (writing)
   static constexpr std::size_t buffer_size = 64 * 1024;
   std::unique_ptr<char[]> buf;
   // Reading: a bit for every byte of buf that is CR, LF or 1Ah, found by one
@@ -69,15 +72,17 @@ struct TextFile {
 
 using Location = std::source_location;
 
-// Open for reading from the first line / create or empty for writing, the
-// text written in the charset. Return the I/O result (0 on success); a
-// failure leaves the file closed.
+// Open for reading from the first line / for writing, the text written in
+// the charset. Return the I/O result (0 on success); a failure leaves the
+// file closed. A file written replaces the file of its name when it is
+// committed or closed, or when the program ends by exit_program or a stop
+// (platform/written_file.h: a name of the program's own leads through no
+// link; one of the user's as far as the rules allow; a file that may not be
+// replaced is emptied at the open and written in place). A run-time error,
+// or a file let go otherwise, leaves the earlier file as it was.
 int open_read(TextFile& file, std::string_view dos_name);
-int open_write(TextFile& file, std::string_view dos_name, Charset charset = Charset::cp437);
-// The I/O result open_write would give for the name, found without creating
-// or changing any file (a pipe or device is taken as it is: it is opened only
-// by open_write).
-int check_open_write(std::string_view dos_name);
+int open_write(TextFile& file, std::string_view dos_name, Charset charset = Charset::cp437,
+               NameFrom from = NameFrom::program);
 
 // Reads one line into a field of max bytes; returns its length.
 int read_line(TextFile& file, char* field, int max, Location at = Location::current());
@@ -160,15 +165,26 @@ void write_line_formatted(TextFile& file, Format format, Location at = Location:
 // blocks; every way out of the program writes it out too).
 void flush(TextFile& file, Location at = Location::current());
 
-// Flushes and closes the file.
+// Writes out what the file holds and puts it under its name, replacing the
+// earlier file; the file stays open. A failure of either is a write error.
+void commit(TextFile& file, Location at = Location::current());
+
+// Commits (a file open for writing) and closes the file.
 void close(TextFile& file, Location at = Location::current());
+
+// Closes a file open for writing without putting it under its name: the
+// earlier file stays as it was (a file written in place keeps what it was
+// given). Nothing is written out.
+void discard(TextFile& file);
 
 // Ends the program with "Runtime error N at FILE:LINE." on standard error and
 // exit code N, after the host has been restored.
 [[noreturn]] void run_time_error(int code, Location at = Location::current());
 
-// Writes out what every file open for writing still buffers (errors are
-// ignored: the program is ending). Called on every way out of a program.
+// Writes out what every file open for writing still buffers and puts it
+// under its name; one that cannot be written out keeps its earlier file
+// (errors are ignored: the program is ending). Called on every way out of a
+// program but a run-time error.
 void flush_open_files();
 
 // The I/O result for a host errno value, for reading or for writing.

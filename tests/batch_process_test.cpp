@@ -10,14 +10,20 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <map>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -56,7 +62,24 @@ struct Launch {
   bool errors_closed = false;            // started without standard error
   std::optional<rlim_t> file_size_limit; // bytes, as ulimit -f sets it
   bool unprivileged = false;             // as "nobody" when the tests run as root
+  std::string directory;                 // where the run starts, if not here
+  bool without_locks = false;            // flock fails as on a file system without locks
 };
+
+// Makes every flock of this process and the programs it starts fail with
+// ENOLCK, as on a network file system that offers no locks. False where the
+// host refuses the filter.
+bool fail_every_flock() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 Launch console_in(std::string file) {
   Launch launch;
@@ -105,7 +128,11 @@ protected:
       // The test runner's own dispositions are not the shell's defaults.
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
-      if (drops_root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) ::_exit(126);
+      if (!launch.directory.empty() && ::chdir(launch.directory.c_str()) != 0) ::_exit(126);
+      if (drops_root &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        ::_exit(126);
+      if (launch.without_locks && !fail_every_flock()) ::_exit(126);
       if (launch.file_size_limit) {
         const rlimit limit{*launch.file_size_limit, *launch.file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
@@ -163,15 +190,12 @@ protected:
     return seen;
   }
 
-  // Waits until the file exists.
-  static bool wait_for_file(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + run_deadline;
-    while (!fs::exists(path))
-      if (std::chrono::steady_clock::now() > deadline)
-        return false;
-      else
-        std::this_thread::sleep_for(2ms);
-    return true;
+  // The name a file is written under until the run puts it in place.
+  static std::string temporary_of(const std::string& name) { return "." + name + ".larder-tmp"; }
+
+  // Waits until the process writes the file (under its temporary name).
+  static bool wait_for_writing(pid_t pid, const std::string& name) {
+    return wait_until([&] { return holds_open(pid, temporary_of(name)); });
   }
 
   // Opens a named pipe for writing once a reader has opened it.
@@ -226,6 +250,22 @@ protected:
   }
 
   static void write_measures() { write("MEASURE.TXT", crlf(convert::testing::kitchen_measures())); }
+
+  // The files of a directory, by name, with their bytes (a link as "-> " and
+  // its target, a named pipe as "fifo").
+  static std::map<std::string, std::string> contents(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+      const std::string name = entry.path().filename();
+      if (entry.is_symlink())
+        files[name] = "-> " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_fifo())
+        files[name] = "fifo";
+      else
+        files[name] = read(entry.path());
+    }
+    return files;
+  }
 
   pid_t pid_ = -1;
   std::vector<pid_t> running_;
@@ -355,7 +395,7 @@ TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
   ASSERT_GE(writer, 0);
   const std::size_t half = three_recipes.size() / 2;
   ASSERT_EQ(::write(writer, three_recipes.data(), half), static_cast<ssize_t>(half));
-  ASSERT_TRUE(wait_for_file("FIRST.MMF"));
+  ASSERT_TRUE(wait_for_writing(first, "FIRST.MMF"));
 
   start({"FAST.TXT", "SECOND.MMF"}, console_in("second.txt"));
   EXPECT_EQ(shell_status(wait_for_end()), 1);
@@ -375,13 +415,15 @@ TEST_F(BatchProcess, ASecondRunInTheDirectoryIsRefused) {
   start({"SLOW.TXT", "KILLED.MMF"});
   const int stalled_writer = open_pipe_for_writing("SLOW.TXT");
   ASSERT_GE(stalled_writer, 0);
-  ASSERT_TRUE(wait_for_file("KILLED.MMF"));
+  ASSERT_TRUE(wait_for_writing(pid_, "KILLED.MMF"));
   ::kill(pid_, SIGKILL);
   EXPECT_EQ(wait_for_end().signal, SIGKILL);
   ::close(stalled_writer);
   start({"FAST.TXT", "AFTER.MMF"});
   EXPECT_EQ(shell_status(wait_for_end()), 0) << read("console.txt");
   EXPECT_EQ(read("AFTER.MMF"), expected);
+  EXPECT_FALSE(fs::exists("KILLED.MMF"));
+  EXPECT_FALSE(fs::exists(temporary_of("KILLED.MMF"))) << "the killed run's file is removed";
 }
 
 // In a directory the user cannot write, with a "QB2COL.TXT" that can be
@@ -411,6 +453,189 @@ TEST_F(BatchProcess, AReadOnlyDirectorySaysWhatItCouldNotKeep) {
                                      "Could not create TOOLONG.TXT: 1 recipe not kept.\n"
                                      "Created double column recipe file QB2COL.TXT\n");
   EXPECT_EQ(read_lines("OUT.MMF").size(), 8u);
+}
+
+// In a sticky directory that everyone may write (as /tmp), another user
+// plants links to the user's own files under the run's file names, a file
+// of theirs the user could write, and a named pipe. Each is refused with its
+// reason before anything is created, and the user's files are untouched; the
+// user's own link as the export is followed. The same for the superuser,
+// who owns the directory.
+TEST_F(BatchProcess, PlantedFilesInASharedDirectoryAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's files needs the superuser";
+  constexpr uid_t other = 4242;
+  write_measures();
+  const std::string link_refused = " is a symbolic link; the run does not write through links.\n"
+                                   "Remove it, or start in another directory.\n";
+  const std::string others_refused = " belongs to another user, in a shared directory.\n"
+                                     "Remove it, or start in another directory.\n";
+  enum class Planted { link, file, fifo };
+  struct Case {
+    const char* name;
+    Planted planted;
+    uid_t owner;         // of what is planted; 0 stands for the user who runs
+    std::string console; // after the found line; empty for a run that converts
+  } cases[] = {
+      {"ERRORS.TXT", Planted::link, other, "ERRORS.TXT" + link_refused},
+      {"QB2COL.TXT", Planted::link, other, "QB2COL.TXT" + link_refused},
+      {"TEXTONLY.TXT", Planted::link, other, "TEXTONLY.TXT" + link_refused},
+      {"TOOLONG.TXT", Planted::link, other, "TOOLONG.TXT" + link_refused},
+      {"OUT.MMF", Planted::link, other,
+       "The export file cannot be another user's link in a shared directory.\n"
+       "Choose another name.\n"},
+      {"ERRORS.TXT", Planted::file, other, "ERRORS.TXT" + others_refused},
+      {"OUT.MMF", Planted::file, other,
+       "The export file cannot be another user's file in a shared directory.\n"
+       "Choose another name.\n"},
+      {"QB2COL.TXT", Planted::fifo, other,
+       "QB2COL.TXT is not a regular file; the run writes only regular files.\n"
+       "Remove it, or start in another directory.\n"},
+      {"OUT.MMF", Planted::link, 0, ""},
+  };
+  ASSERT_EQ(::chmod(directory_.c_str(), 0755), 0);
+  for (const bool as_root : {false, true}) {
+    const uid_t user = as_root ? 0 : nobody;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (as_root ? " as root" : " as nobody"));
+      for (const char* directory : {"shared", "own"}) fs::remove_all(directory);
+      fs::create_directory("shared");
+      fs::create_directory("own");
+      ASSERT_EQ(::chmod("shared", 01777), 0);
+      ASSERT_EQ(::chmod("own", 0700), 0);
+      ASSERT_EQ(::chown("own", user, user), 0);
+      // The user's own files, which the links lead to; one of them missing.
+      for (const char* name : {"ERRORS.TXT", "TEXTONLY.TXT", "OUT.MMF"})
+        write(fs::path("own") / name, std::string("the user's ") + name + "\r\n");
+      fs::copy_file("MEASURE.TXT", "shared/MEASURE.TXT");
+      write("shared/IN.TXT", three_recipes);
+      const fs::path planted = fs::path("shared") / c.name;
+      const uid_t owner = c.owner == 0 ? user : c.owner;
+      switch (c.planted) {
+      case Planted::link: fs::create_symlink(directory_ / "own" / c.name, planted); break;
+      case Planted::file:
+        write(planted, "the other user's file\r\n");
+        ASSERT_EQ(::chmod(planted.c_str(), 0666), 0);
+        break;
+      case Planted::fifo: ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0); break;
+      }
+      ASSERT_EQ(::lchown(planted.c_str(), owner, owner), 0);
+      for (const auto& entry : fs::directory_iterator("own"))
+        ASSERT_EQ(::chown(entry.path().c_str(), user, user), 0);
+      for (const char* name : {"shared/MEASURE.TXT", "shared/IN.TXT"})
+        ASSERT_EQ(::chown(name, user, user), 0);
+      const auto own_before = contents("own"), shared_before = contents("shared");
+
+      Launch launch;
+      launch.directory = "shared";
+      launch.unprivileged = !as_root;
+      start({"IN.TXT", "OUT.MMF"}, launch);
+      const Ending ending = wait_for_end();
+      ASSERT_TRUE(ending.in_time);
+      if (c.console.empty()) {
+        EXPECT_EQ(shell_status(ending), 0) << read("console.txt");
+        EXPECT_TRUE(fs::is_symlink(planted));
+        EXPECT_NE(read("own/OUT.MMF").find("Title: Milk"), std::string::npos)
+            << "the link was followed";
+        continue;
+      }
+      EXPECT_EQ(shell_status(ending), 1);
+      EXPECT_EQ(read("console.txt"), "Found Input file IN.TXT\n" + c.console);
+      EXPECT_EQ(contents("own"), own_before);
+      EXPECT_EQ(contents("shared"), shared_before);
+    }
+  }
+}
+
+// Two runs from two directories into one export: the second is refused and
+// changes nothing, and the first's export comes out whole.
+TEST_F(BatchProcess, ASecondRunIntoTheSameExportFromAnotherDirectoryIsRefused) {
+  write_measures();
+  write("FAST.TXT", three_recipes);
+  start({"FAST.TXT", "EXPECTED.MMF"});
+  ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+  const std::string expected = read("EXPECTED.MMF");
+  for (const char* directory : {"d1", "d2", "shared"}) {
+    fs::create_directory(directory);
+    fs::copy_file("MEASURE.TXT", fs::path(directory) / "MEASURE.TXT");
+  }
+  write("d2/FAST.TXT", three_recipes);
+  // Written in place, as a rename would break the link: still untouched.
+  write("d2/QB2COL.TXT", "an earlier QB2COL.TXT\r\n");
+  fs::create_hard_link("d2/QB2COL.TXT", "d2/TWIN.TXT");
+  write("shared/OUT.MMF", "an earlier export\r\n");
+  const auto second_directory = contents("d2");
+
+  ASSERT_EQ(::mkfifo("d1/SLOW.TXT", 0600), 0);
+  Launch first_launch = console_in("first.txt");
+  first_launch.directory = "d1";
+  start({"SLOW.TXT", "../shared/OUT.MMF"}, first_launch);
+  const pid_t first = pid_;
+  const int writer = open_pipe_for_writing("d1/SLOW.TXT");
+  ASSERT_GE(writer, 0);
+  const std::size_t half = three_recipes.size() / 2;
+  ASSERT_EQ(::write(writer, three_recipes.data(), half), static_cast<ssize_t>(half));
+  ASSERT_TRUE(wait_for_writing(first, "OUT.MMF"));
+
+  Launch second_launch = console_in("second.txt");
+  second_launch.directory = "d2";
+  for (const char* export_name : {"../shared/OUT.MMF", "../shared/out.mmf"}) {
+    start({"FAST.TXT", export_name}, second_launch);
+    EXPECT_EQ(shell_status(wait_for_end()), 1);
+    EXPECT_EQ(read("second.txt"), "Found Input file FAST.TXT\n"
+                                  "Another conversion is writing the export file " +
+                                      std::string(export_name) +
+                                      ".\n"
+                                      "Start again when it has ended.\n");
+    EXPECT_EQ(contents("d2"), second_directory) << "the refused run changed nothing";
+  }
+  EXPECT_EQ(read("shared/OUT.MMF"), "an earlier export\r\n");
+
+  const std::string rest = three_recipes.substr(half);
+  ASSERT_EQ(::write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  ::close(writer);
+  EXPECT_EQ(shell_status(wait_for_end(first)), 0) << read("stderr.txt");
+  EXPECT_EQ(read("shared/OUT.MMF"), expected);
+  EXPECT_EQ(contents("shared").size(), 2u) << "no temporary file is left";
+
+  start({"FAST.TXT", "../shared/OUT.MMF"}, second_launch);
+  EXPECT_EQ(shell_status(wait_for_end()), 0) << read("second.txt");
+  EXPECT_EQ(read("shared/OUT.MMF"), expected);
+}
+
+// larder-batch IN.TXT /dev/full: the write error comes before "Finished",
+// and the side files of an earlier run are kept.
+TEST_F(BatchProcess, AFullDeviceAsTheExportFailsBeforeFinished) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  write_measures();
+  write("IN.TXT", three_recipes);
+  for (const char* name : {"QB2COL.TXT", "TEXTONLY.TXT", "ERRORS.TXT"})
+    write(name, std::string("earlier ") + name + "\r\n");
+  start({"IN.TXT", "/dev/full"});
+  EXPECT_EQ(shell_status(wait_for_end()), 101);
+  EXPECT_TRUE(read("stderr.txt").starts_with("Runtime error 101 at ")) << read("stderr.txt");
+  const std::string console = three_recipes_console("IN.TXT");
+  EXPECT_EQ(read("console.txt"), console.substr(0, console.find("\nFinished\n")));
+  for (const char* name : {"QB2COL.TXT", "TEXTONLY.TXT", "ERRORS.TXT"})
+    EXPECT_EQ(read(name), std::string("earlier ") + name + "\r\n");
+  EXPECT_EQ(contents(".").size(), 7u) << "no temporary file is left";
+}
+
+// Where the file system offers no lock, the run goes on and says once that
+// it is not protected from a second run.
+TEST_F(BatchProcess, ARunWithoutLocksSaysSo) {
+  write_measures();
+  write("IN.TXT", three_recipes);
+  Launch launch;
+  launch.without_locks = true;
+  start({"IN.TXT", "OUT.MMF"}, launch);
+  ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+  const std::string console = three_recipes_console("IN.TXT");
+  const std::size_t found_line = console.find('\n') + 1;
+  EXPECT_EQ(read("console.txt"),
+            console.substr(0, found_line) +
+                "Running without a lock: a second run at the same time is not refused.\n" +
+                console.substr(found_line));
+  EXPECT_NE(read("OUT.MMF").find("Title: Milk"), std::string::npos);
 }
 
 // The files a run writes.
@@ -550,6 +775,70 @@ TEST_F(StoppedRuns, AFileSizeLimitIsAWriteError) {
   EXPECT_TRUE(read("stderr.txt").starts_with("Runtime error 101 at ")) << read("stderr.txt");
 }
 
+// A run killed at any point, the report and the renames included, leaves
+// each earlier file byte for byte as it was or the complete new one; the
+// next run removes what the killed ones left.
+TEST_F(StoppedRuns, AKilledRunLeavesTheEarlierFilesOrTheCompleteNewOnes) {
+  std::map<std::string, std::string> earlier;
+  for (const char* name : run_outputs) earlier[name] = std::string("earlier ") + name + "\r\n";
+  const std::string console = read("console.txt");
+  std::vector<std::string> points = {"Found Input file"};
+  for (std::size_t at = 0, n = 0; (at = console.find("Recipe processed ", at)) != std::string::npos;
+       ++at)
+    if (++n % 500 == 1) points.push_back(console.substr(at, console.find('\n', at) - at + 1));
+  const std::size_t last_line = console.rfind('\n', console.size() - 2) + 1;
+  points.insert(points.end(), {"\nFinished\n", console.substr(last_line)});
+  for (const std::string& point : points) {
+    SCOPED_TRACE(point);
+    for (const auto& [name, text] : earlier) write(name, text);
+    Launch launch;
+    launch.console_to_pipe = true;
+    start({"BIG.TXT", "OUT.MMF"}, launch);
+    ASSERT_NE(read_console_until(point).find(point), std::string::npos);
+    ::kill(pid_, SIGKILL);
+    const Ending ending = wait_for_end();
+    // Near the end, the rest of the report may fit in the console pipe.
+    EXPECT_TRUE(ending.signal == SIGKILL || shell_status(ending) == 0) << shell_status(ending);
+    ::close(console_);
+    console_ = -1;
+    for (const char* name : run_outputs) {
+      const std::string left = fs::exists(name) ? read(name) : "(none)";
+      EXPECT_TRUE(left == earlier[name] || left == complete_[name])
+          << name << " holds " << left.size() << " bytes";
+    }
+  }
+  start({"BIG.TXT", "OUT.MMF"});
+  ASSERT_EQ(shell_status(wait_for_end()), 0) << read("stderr.txt");
+  for (const auto& entry : fs::directory_iterator("."))
+    EXPECT_FALSE(entry.path().filename().string().ends_with(".larder-tmp")) << entry.path();
+}
+
+// A disk that fills up during the run (a small tmpfs where the test may
+// mount one, else a file-size limit): run-time error 101, every earlier file
+// as it was, and no temporary file left.
+TEST_F(StoppedRuns, AFullDiskLeavesTheEarlierFiles) {
+  fs::create_directory("small");
+  const bool mounted = ::mount("tmpfs", "small", "tmpfs", 0, "size=2m,mode=0755") == 0;
+  Launch launch;
+  launch.directory = "small";
+  if (!mounted) launch.file_size_limit = 2 * 1024 * 1024;
+  fs::copy_file("MEASURE.TXT", "small/MEASURE.TXT");
+  std::map<std::string, std::string> earlier;
+  for (const char* name : run_outputs) {
+    earlier[name] = std::string("earlier ") + name + "\r\n";
+    write(fs::path("small") / name, earlier[name]);
+  }
+  start({"../BIG.TXT", "OUT.MMF"}, launch);
+  const Ending ending = wait_for_end();
+  std::map<std::string, std::string> left;
+  for (const auto& [name, text] : contents("small"))
+    if (name != "MEASURE.TXT") left[name] = text;
+  if (mounted) ::umount2("small", MNT_DETACH);
+  EXPECT_EQ(shell_status(ending), 101) << (mounted ? "tmpfs" : "ulimit -f");
+  EXPECT_TRUE(read("stderr.txt").starts_with("Runtime error 101 at ")) << read("stderr.txt");
+  EXPECT_EQ(left, earlier) << (mounted ? "tmpfs" : "ulimit -f");
+}
+
 // An endless line (as /dev/zero gives) does not hold the stop up; nothing of
 // a record was written.
 TEST_F(BatchProcess, ASignalStopsARunReadingAnEndlessLineAtOnce) {
@@ -557,7 +846,7 @@ TEST_F(BatchProcess, ASignalStopsARunReadingAnEndlessLineAtOnce) {
   write_measures();
   fs::create_symlink("/dev/zero", "ZERO.TXT");
   start({"ZERO.TXT", "OUT.MMF"});
-  ASSERT_TRUE(wait_for_file("OUT.MMF"));
+  ASSERT_TRUE(wait_for_writing(pid_, "OUT.MMF"));
   ::kill(pid_, SIGINT);
   const Ending ending = wait_for_end();
   ASSERT_TRUE(ending.in_time);
@@ -575,7 +864,7 @@ TEST_F(BatchProcess, AStopWhileTheExportWaitsForItsReaderIsAStop) {
   start({"IN.TXT", "OUT.MMF"});
   // "QB2COL.TXT" is open, so the open that lasts is the export's.
   const auto waits_in_open = [&] {
-    return holds_open(pid_, "QB2COL.TXT") && in_system_call(pid_, SYS_openat);
+    return holds_open(pid_, temporary_of("QB2COL.TXT")) && in_system_call(pid_, SYS_openat);
   };
   ASSERT_TRUE(wait_until([&] {
     if (!waits_in_open()) return false;

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace convert {
@@ -173,11 +175,22 @@ TEST_F(Diagnostics, AWriteProtectedLogIsNoError) {
   EXPECT_EQ(read("ERRORS.TXT"), "kept\r\n");
 }
 
+// A log that cannot take its line (a file-size limit of a byte, as a full
+// disk) ends the run with the write error, and an older log is kept.
 TEST_F(Diagnostics, AFailedLogWriteIsFatal) {
-  fs::create_symlink("/dev/full", "ERRORS.TXT");
+  write("ERRORS.TXT", "kept\r\n");
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   const auto result = run([](const CreatedOnUse&) { report_no_ingredients("     Title: One", 1); });
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(result.exit_code, 101) << scripted::describe(result);
   EXPECT_NE(result.error_report.find("Runtime error 101 at "), std::string::npos);
+  EXPECT_EQ(read("ERRORS.TXT"), "kept\r\n");
 }
 
 } // namespace

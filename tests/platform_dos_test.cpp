@@ -100,6 +100,14 @@ TEST_F(DosTest, AliasesOfLongAndClashingNamesOpenTheRightFile) {
   EXPECT_EQ(open_read(lower, "recipe~2.dat"), 0);
 }
 
+// The temporary file of a file being written is no entry: it neither shows
+// nor takes an alias from another name (this one would take LONGNA~1.LAR).
+TEST_F(DosTest, TheTemporaryFileOfAFileBeingWrittenIsNotListed) {
+  make_file("longname.larder");
+  make_file(".longname1.txt.larder-tmp");
+  EXPECT_EQ(names(list("*.*", attr_any)), (std::vector<std::string>{".", "..", "LONGNA~1.LAR"}));
+}
+
 // Many names that share a beginning: each takes the next free number, the
 // base shortened as the number grows, and a name that already is an alias
 // (or the alias of another base with the same first six characters) is

@@ -90,12 +90,14 @@ TEST_F(BatchBadInput, ExportInADirectoryThatDoesNotExist) {
 // The export goes to a device that refuses every write, whether the failure
 // comes at the end of the run (a small collection) or in the middle of the
 // conversion: the run ends with the report and exit code 101, and the side
-// file and the log keep what the run had written to them.
+// file and the log of an earlier run are kept as they were.
 TEST_F(BatchBadInput, ExportOnAFullDisk) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const int recipes : {1, 2000}) {
     SCOPED_TRACE(recipes);
     write("INPUT.TXT", collection(recipes));
+    write("TEXTONLY.TXT", "earlier side file\r\n");
+    write("ERRORS.TXT", "earlier log\r\n");
     const auto result = batch({"INPUT.TXT", "C:\\DEV\\FULL"});
     EXPECT_EQ(result.exit_code, 101) << result.standard_output;
     EXPECT_TRUE(result.error_report.starts_with("Runtime error 101 at ")) << result.error_report;
@@ -103,21 +105,24 @@ TEST_F(BatchBadInput, ExportOnAFullDisk) {
                                                    "Recipe processed 1\n"
                                                    "     Title: Just Words\n"))
         << result.standard_output;
-    EXPECT_EQ(read("TEXTONLY.TXT"), text_only_block);
-    EXPECT_EQ(read("ERRORS.TXT"), "Title: Just Words  No ingredients found or bad layout. 1\r\n");
+    EXPECT_EQ(read("TEXTONLY.TXT"), "earlier side file\r\n");
+    EXPECT_EQ(read("ERRORS.TXT"), "earlier log\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 4)
+        << "no temporary file is left";
   }
 }
 
-// The disk fills up while the export is written: the file keeps every byte
-// written before the failure, exactly as a run with room would have written
-// them.
+// The disk fills up while the export is written: the earlier export and
+// side file stay as they were, and no temporary file is left.
 TEST_F(BatchBadInput, DiskFullInTheMiddleOfTheExport) {
   write("INPUT.TXT", collection(2000));
   const auto complete = batch({"INPUT.TXT", "ROOMY.MMF"});
   ASSERT_EQ(complete.exit_code, 0) << complete.standard_output << complete.error_report;
-  const std::string expected = read("ROOMY.MMF");
   constexpr rlim_t room = 100000;
-  ASSERT_GT(expected.size(), room);
+  ASSERT_GT(read("ROOMY.MMF").size(), room);
+  write("OUT.MMF", "earlier export\r\n");
+  write("TEXTONLY.TXT", "earlier side file\r\n");
+  fs::remove("ERRORS.TXT");
 
   rlimit old_limit{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -131,8 +136,11 @@ TEST_F(BatchBadInput, DiskFullInTheMiddleOfTheExport) {
 
   EXPECT_EQ(result.exit_code, 101) << result.standard_output;
   EXPECT_TRUE(result.error_report.starts_with("Runtime error 101 at ")) << result.error_report;
-  EXPECT_EQ(read("OUT.MMF"), expected.substr(0, room));
-  EXPECT_EQ(read("TEXTONLY.TXT"), text_only_block);
+  EXPECT_EQ(read("OUT.MMF"), "earlier export\r\n");
+  EXPECT_EQ(read("TEXTONLY.TXT"), "earlier side file\r\n");
+  EXPECT_FALSE(fs::exists("ERRORS.TXT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 6)
+      << "no temporary file is left";
 }
 
 } // namespace

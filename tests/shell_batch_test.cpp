@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -212,6 +213,113 @@ TEST_F(Batch, RefusesAnExportThatLeadsToARunFileThroughALink) {
       EXPECT_FALSE(fs::exists(fs::path(name)))
           << c.what << ": nothing was written through " << name;
   }
+}
+
+// Two of the run's fixed files that are one file, through a symbolic or a
+// hard link, are refused before anything is created or emptied, and the
+// line names both.
+TEST_F(Batch, RefusesRunFilesThatAreOneFile) {
+  const std::vector<std::string> created = {"QB2COL.TXT", "TEXTONLY.TXT", "TOOLONG.TXT",
+                                            "ERRORS.TXT"};
+  for (std::size_t i = 0; i < created.size(); ++i) {
+    std::vector<std::string> others(created.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                    created.end());
+    others.push_back("MEASURE.TXT");
+    for (const std::string& other : others) {
+      for (const bool hard : {false, true}) {
+        const std::string& linked = created[i];
+        SCOPED_TRACE(linked + (hard ? " = " : " -> ") + other);
+        clear();
+        write("IN.TXT", every_destination);
+        write_measures();
+        if (other != "MEASURE.TXT") write(other, "kept\r\n");
+        const std::string kept = read(other);
+        if (hard)
+          fs::create_hard_link(other, linked);
+        else
+          fs::create_symlink(other, linked);
+        const auto before = files();
+        const auto result = batch({"IN.TXT", "OUT.MMF"});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.standard_output,
+                  "Found Input file IN.TXT\n" + linked + " and " + other +
+                      (other == "MEASURE.TXT" ? " are one file, which the run would empty.\n"
+                                              : " are one file: the run would mix them.\n") +
+                      "Rename " + linked + " and start again.\n");
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(read(other), kept);
+      }
+    }
+  }
+}
+
+// The run's own files are written through no link, and only when they are
+// regular files: a link, even the user's own and even one to a file not
+// there yet, and a named pipe are refused before anything is created, and
+// nothing is written through them.
+TEST_F(Batch, RefusesRunFilesThatAreLinksOrNotRegular) {
+  const std::string link = " is a symbolic link; the run does not write through links.\n";
+  const std::string pipe = " is not a regular file; the run writes only regular files.\n";
+  struct Case {
+    std::string name, target; // a link to target, or a named pipe where target is empty
+    std::string reason;
+  } cases[] = {
+      {"QB2COL.TXT", "KEEP.TXT", link},   {"ERRORS.TXT", "NEW.TXT", link},
+      {"TOOLONG.TXT", "/dev/null", link}, {"TEXTONLY.TXT", "", pipe},
+      {"ERRORS.TXT", "", pipe},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.target);
+    clear();
+    write("IN.TXT", every_destination);
+    write_measures();
+    write("KEEP.TXT", "kept\r\n");
+    if (c.target.empty())
+      ASSERT_EQ(::mkfifo(c.name.c_str(), 0600), 0);
+    else
+      fs::create_symlink(c.target, c.name);
+    const auto before = files();
+    const auto result = batch({"IN.TXT", "OUT.MMF"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.standard_output, "Found Input file IN.TXT\n" + c.name + c.reason +
+                                          "Remove it, or start in another directory.\n");
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read("KEEP.TXT"), "kept\r\n");
+  }
+}
+
+// A replaced file keeps its mode, and its owner where the run may give it
+// (the superuser may); one with a second hard link is written in place, so
+// that both names hold the new records; a link to the export of the user's
+// own is followed, and the file it leads to is replaced.
+TEST_F(Batch, AReplacedFileKeepsItsModeOwnerAndLinks) {
+  write_measures();
+  write("IN.TXT", every_destination);
+  const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+  for (const char* name : {"OUT.MMF", "QB2COL.TXT", "TWIN.MMF", "TARGET.MMF"}) {
+    write(name, "earlier\r\n");
+    ASSERT_EQ(::chown(name, owner, static_cast<gid_t>(-1)), 0);
+  }
+  ASSERT_EQ(::chmod("OUT.MMF", 0640), 0);
+  ASSERT_EQ(::chmod("QB2COL.TXT", 0604), 0);
+  fs::create_hard_link("TWIN.MMF", "TWIN2.MMF");
+  fs::create_symlink("TARGET.MMF", "LINK.MMF");
+  for (const char* export_name : {"OUT.MMF", "TWIN.MMF", "LINK.MMF"}) {
+    const auto result = batch({"IN.TXT", export_name});
+    EXPECT_EQ(result.exit_code, 0) << export_name << scripted::describe(result);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("OUT.MMF", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, owner);
+  ASSERT_EQ(::stat("QB2COL.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(read_lines("OUT.MMF").size(), 8u);
+  EXPECT_EQ(read("TWIN2.MMF"), read("OUT.MMF"));
+  EXPECT_EQ(fs::hard_link_count("TWIN.MMF"), 2u);
+  EXPECT_TRUE(fs::is_symlink("LINK.MMF"));
+  EXPECT_EQ(read("TARGET.MMF"), read("OUT.MMF"));
 }
 
 // A second run in a directory is refused before it creates or empties

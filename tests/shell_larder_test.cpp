@@ -454,6 +454,38 @@ TEST_F(Larder, RefusesToRunBesideAnotherConversion) {
   EXPECT_EQ(files(), (std::vector<std::string>{"MEASURE.TXT", "PIE.MMF", "PIE.TXT"}));
 }
 
+// A run file that the run does not write (here a link, and two names of one
+// file) is refused after the export name, which creates nothing, and larder
+// waits for Enter.
+TEST_F(Larder, RefusesRunFilesItWouldNotWrite) {
+  struct Case {
+    std::string link, target, refusal, advice;
+  } cases[] = {
+      {"ERRORS.TXT", "MINE.TXT",
+       "ERRORS.TXT is a symbolic link; the run does not write through links.",
+       "Remove it, or start in another directory."},
+      {"TOOLONG.TXT", "MEASURE.TXT",
+       "TOOLONG.TXT and MEASURE.TXT are one file, which the run would empty.",
+       "Rename TOOLONG.TXT and start again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    for (const std::string& file : files()) fs::remove(file);
+    write("MEASURE.TXT", measure_table);
+    write("PIE.TXT", exported_recipe);
+    write("MINE.TXT", {"mine"});
+    fs::create_symlink(c.target, c.link);
+    const auto before = files();
+    const auto result = run(Script().text("PIE.TXT").enter().line("PIE.MMF").enter());
+    ASSERT_EQ(result.exit_code, 0) << scripted::describe(result);
+    EXPECT_EQ(
+        inner_rows(result.snapshots.back()),
+        wrapped({found("PIE.TXT"), "Export File Name? PIE.MMF", c.refusal, c.advice, press_enter}));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read("MINE.TXT"), crlf({"mine"}));
+  }
+}
+
 // The directory's lock covers the conversion only: while larder waits for
 // Enter after its report, another run can take it.
 TEST_F(Larder, GivesTheLockBackBeforeItWaitsForEnter) {

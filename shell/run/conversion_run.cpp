@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -28,38 +29,56 @@ bool opened(int io_result) {
 
 // Names on the console a file that could not be opened, unless it was. An
 // open cut short by a stop (a FIFO waiting for its reader) ends the run as
-// stopped: the file could have been opened.
-bool done_or_say(bool done, bool writing, std::string_view file_name, std::string_view what) {
-  if (done) return true;
+// stopped: the file could have been opened. A file that another run writes
+// is named as such.
+bool done_or_say(int io_result, bool writing, std::string_view file_name, std::string_view what) {
+  if (opened(io_result)) return true;
   if (platform::stop_requested()) platform::end_for_stop();
-  say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
+  if (io_result == platform::io_lock_violation) {
+    say(joined("Another conversion is writing ", what.empty() ? "" : "the ",
+               joined(what, file_name, ".")));
+    say("Start again when it has ended.");
+  } else {
+    say(joined(writing ? "Cannot create " : "Cannot open ", what, file_name));
+  }
   return false;
 }
 
-// Opens a file (one written, in the charset), or names it on the console.
-bool open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
-                 std::string_view what, platform::Charset charset = platform::Charset::cp437) {
+// Opens a file (one written, in the charset, with a name from the program or
+// the user), or names it on the console; gives the I/O result.
+int open_or_say(bool writing, platform::TextFile& file, std::string_view file_name,
+                std::string_view what, platform::Charset charset = platform::Charset::cp437,
+                platform::NameFrom from = platform::NameFrom::program) {
   // A stop that came just before an open that may wait (a FIFO) is taken now:
   // the open would not see it.
   if (platform::stop_requested()) platform::end_for_stop();
-  return done_or_say(opened(writing ? platform::open_write(file, file_name, charset)
-                                    : platform::open_read(file, file_name)),
-                     writing, file_name, what);
+  const int result = writing ? platform::open_write(file, file_name, charset, from)
+                             : platform::open_read(file, file_name);
+  done_or_say(result, writing, file_name, what);
+  return result;
 }
 
 // Whether a file could be created, found without creating or emptying it,
 // or names it on the console as open_or_say would.
-bool creatable_or_say(std::string_view file_name, std::string_view what) {
-  return done_or_say(opened(platform::check_open_write(file_name)), true, file_name, what);
+bool creatable_or_say(std::string_view file_name, std::string_view what, platform::NameFrom from) {
+  return done_or_say(platform::check_write(file_name, from).io_result, true, file_name, what);
 }
 
 // The input was opened when it was announced, and is not opened again: a
-// second open of a pipe would wait for a writer that has gone.
+// second open of a pipe would wait for a writer that has gone. An export
+// that another run writes leaves everything as it was: "QB2COL.TXT" too.
 bool open_conversion_files(Run& run) {
   convert::RunFiles& files = run.files;
-  const bool outputs =
-      open_or_say(true, files.two_column, name::two_column, "") &&
-      open_or_say(true, files.export_file, run.export_name, "export file ", files.options.charset);
+  bool outputs = opened(open_or_say(true, files.two_column, name::two_column, ""));
+  if (outputs) {
+    const int result = open_or_say(true, files.export_file, run.export_name, "export file ",
+                                   files.options.charset, platform::NameFrom::user);
+    if (result == platform::io_lock_violation) {
+      platform::discard(files.two_column);
+      return false;
+    }
+    outputs = opened(result);
+  }
   const bool inputs = open_measure_table(run) && run.input_found;
   return outputs && inputs;
 }
@@ -98,12 +117,57 @@ void announce_input(Run& run, std::string_view input_name) {
 bool open_measure_table(Run& run) {
   platform::TextFile& measure = run.files.measure;
   return measure.mode == platform::TextFile::Mode::reading ||
-         open_or_say(false, measure, name::measure, "");
+         opened(open_or_say(false, measure, name::measure, ""));
 }
 
 bool outputs_creatable(const Run& run) {
-  return creatable_or_say(name::two_column, "") &&
-         creatable_or_say(run.export_name, "export file ");
+  return creatable_or_say(name::two_column, "", platform::NameFrom::program) &&
+         creatable_or_say(run.export_name, "export file ", platform::NameFrom::user);
+}
+
+namespace {
+
+// Why a file of the run's own is not written, or empty.
+std::string_view refusal_reason(platform::Refusal refusal) {
+  switch (refusal) {
+  case platform::Refusal::none: break;
+  case platform::Refusal::link: return " is a symbolic link; the run does not write through links.";
+  case platform::Refusal::not_regular:
+    return " is not a regular file; the run writes only regular files.";
+  case platform::Refusal::foreign_link:
+  case platform::Refusal::foreign_file: return " belongs to another user, in a shared directory.";
+  }
+  return {};
+}
+
+// When two of the run's fixed files are one file, names both.
+bool refuse_one_file(std::string_view created, std::string_view other) {
+  if (!platform::same_file(created, other)) return false;
+  say(joined(created, " and ", other) + (other == name::measure
+                                             ? " are one file, which the run would empty."
+                                             : " are one file: the run would mix them."));
+  say(joined("Rename ", created, " and start again."));
+  return true;
+}
+
+} // namespace
+
+bool refuse_run_files(const Run&) {
+  const auto& created = convert::created_run_files;
+  for (std::size_t i = 0; i < std::size(created); ++i) {
+    if (refuse_one_file(created[i], name::measure)) return true;
+    for (std::size_t j = i + 1; j < std::size(created); ++j)
+      if (refuse_one_file(created[i], created[j])) return true;
+  }
+  for (const std::string_view file_name : created) {
+    const platform::Refusal refusal =
+        platform::check_write(file_name, platform::NameFrom::program).refusal;
+    if (refusal == platform::Refusal::none) continue;
+    say(joined(file_name, refusal_reason(refusal)));
+    say("Remove it, or start in another directory.");
+    return true;
+  }
+  return false;
 }
 
 bool refuse_input(const Run& run) {
@@ -132,6 +196,17 @@ bool refuse_export_name(const Run& run) {
       if (reason.empty() && platform::same_file(export_name, output))
         reason = joined("The export file cannot be ", output, ", which the conversion writes.");
   }
+  if (reason.empty()) {
+    switch (platform::check_write(export_name, platform::NameFrom::user).refusal) {
+    case platform::Refusal::foreign_link:
+      reason = "The export file cannot be another user's link in a shared directory.";
+      break;
+    case platform::Refusal::foreign_file:
+      reason = "The export file cannot be another user's file in a shared directory.";
+      break;
+    default: break;
+    }
+  }
   if (reason.empty()) return false;
   say(reason);
   say("Choose another name.");
@@ -146,6 +221,13 @@ namespace {
 Outcome convert_and_report(convert::RunFiles& files) {
   convert::convert_recipes(files);
   if (platform::stop_requested()) platform::end_for_stop();
+  // Every file is written out, then put under its name, before "Finished":
+  // a write error comes before it, and then every earlier file is kept.
+  std::vector<platform::TextFile*> written = {&files.export_file, &files.two_column};
+  for (convert::CreatedOnUse* side_file : {&files.log, &files.text_only, &files.too_long})
+    if (side_file->opened) written.push_back(&side_file->file);
+  for (platform::TextFile* file : written) platform::flush(*file);
+  for (platform::TextFile* file : written) platform::commit(*file);
   say("");
   say("Finished");
   platform::close(files.measure);
@@ -171,11 +253,22 @@ Outcome run_conversion(Run& run) {
     say("Start again when it has ended.");
     return Outcome::not_run;
   }
+  platform::remove_left_temporary_files(name::two_column, platform::NameFrom::program);
+  platform::remove_left_temporary_files(run.export_name, platform::NameFrom::user);
   // From the first file created to the last line of the report, SIGINT,
   // SIGTERM, SIGHUP and SIGPIPE stop the run where its files are whole.
   const platform::StopOnSignals stop_where_files_are_whole;
-  const Outcome outcome =
-      open_conversion_files(run) ? convert_and_report(run.files) : Outcome::not_run;
+  const bool ready = open_conversion_files(run);
+  if (lock.unlocked() || run.files.two_column.place.unlocked ||
+      run.files.export_file.place.unlocked)
+    say("Running without a lock: a second run at the same time is not refused.");
+  if (!ready) {
+    // What was opened (larder opens its outputs before it finds an input
+    // missing) is left empty, and in place before larder waits for Enter.
+    for (platform::TextFile* file : {&run.files.two_column, &run.files.export_file})
+      if (file->mode == platform::TextFile::Mode::writing) platform::commit(*file);
+  }
+  const Outcome outcome = ready ? convert_and_report(run.files) : Outcome::not_run;
   if (platform::stop_requested()) platform::end_for_stop();
   return outcome;
 }
