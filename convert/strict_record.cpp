@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <utility>
 
@@ -34,28 +35,32 @@ std::size_t digits_at(std::string_view text) {
   return length;
 }
 
-// The length of "a/b" at the start of text; 0 when it is none.
+// The length of digits, the separator and what tail finds (its length) at
+// the start of text; 0 when that is not there.
+template <typename Tail> std::size_t joined_at(std::string_view text, char separator, Tail tail) {
+  const std::size_t whole = digits_at(text);
+  if (whole == 0 || whole == text.size() || text[whole] != separator) return 0;
+  const std::size_t rest = tail(text.substr(whole + 1));
+  return rest == 0 ? 0 : whole + 1 + rest;
+}
+
+// The length of "a/b", "i.d" and "i a/b" at the start of text; 0 when it is
+// none.
 std::size_t fraction_at(std::string_view text) {
-  const std::size_t whole = digits_at(text);
-  if (whole == 0 || whole == text.size() || text[whole] != '/') return 0;
-  const std::size_t below = digits_at(text.substr(whole + 1));
-  return below == 0 ? 0 : whole + 1 + below;
+  return joined_at(text, '/', digits_at);
 }
-
-// The length of "i.d" at the start of text; 0 when it is none.
 std::size_t decimal_at(std::string_view text) {
-  const std::size_t whole = digits_at(text);
-  if (whole == 0 || whole == text.size() || text[whole] != '.') return 0;
-  const std::size_t places = digits_at(text.substr(whole + 1));
-  return places == 0 ? 0 : whole + 1 + places;
+  return joined_at(text, '.', digits_at);
+}
+std::size_t mixed_number_at(std::string_view text) {
+  return joined_at(text, ' ', fraction_at);
 }
 
-// The length of "i a/b" at the start of text; 0 when it is none.
-std::size_t mixed_number_at(std::string_view text) {
-  const std::size_t whole = digits_at(text);
-  if (whole == 0 || whole == text.size() || text[whole] != ' ') return 0;
-  const std::size_t fraction = fraction_at(text.substr(whole + 1));
-  return fraction == 0 ? 0 : whole + 1 + fraction;
+// The value of a run of digits, of its first 18 (more do not fit).
+std::uint64_t value_of(std::string_view digits) {
+  std::uint64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + std::min<std::size_t>(digits.size(), 18), value);
+  return value;
 }
 
 std::string joined(std::string_view first, std::string_view second) {
@@ -67,6 +72,8 @@ std::string joined(std::string_view first, std::string_view second) {
   return both;
 }
 
+// Without blanks at either end: blanks only, and of any length (trim_blanks
+// also takes control bytes, and reads 255 characters at most).
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -207,7 +214,7 @@ std::optional<std::string> sub_heading_name(std::string_view text) {
   text = trimmed(text);
   std::string_view name;
   if (text.ends_with(':'))
-    name = without_ends(text.substr(0, text.size() - 1), " ");
+    name = text.substr(0, text.size() - 1);
   else if (text.size() > 1 && (text.front() == '*' || text.front() == '=') &&
            text.back() == text.front())
     name = without_ends(text, std::string{' ', text.front()});
@@ -222,15 +229,12 @@ std::optional<std::string> sub_heading_name(std::string_view text) {
 }
 
 std::string whole_servings(std::string_view value) {
-  const std::string_view whole = value.substr(0, digits_at(value));
-  std::uint64_t number = 0;
-  for (const char c : whole.substr(0, 18)) number = number * 10 + static_cast<unsigned>(c - '0');
-  if (const std::size_t fraction = fraction_at(value); fraction > 0) {
+  const std::size_t whole = digits_at(value);
+  std::uint64_t number = value_of(value.substr(0, whole));
+  if (fraction_at(value) > 0) {
     // "a/b": the nearest whole number, and at least one serving.
-    std::uint64_t below = 0;
-    for (const char c :
-         value.substr(whole.size() + 1, std::min<std::size_t>(fraction - whole.size() - 1, 18)))
-      below = below * 10 + static_cast<unsigned>(c - '0');
+    const std::string_view denominator = value.substr(whole + 1);
+    const std::uint64_t below = value_of(denominator.substr(0, digits_at(denominator)));
     number = below == 0 ? 0 : std::max<std::uint64_t>((2 * number + below) / (2 * below), 1);
   }
   if (number == 0) return std::string(default_servings);
@@ -421,15 +425,14 @@ bool starts_like_ingredient(std::string_view line) {
 
 namespace {
 
-// A line that an importer would take for the start or the end of a record,
-// or for a heading: a rule of dashes, a line framed by them, or "MMMMM".
-bool is_record_boundary(std::string_view line) {
-  return line.starts_with("-----") || line == "MMMMM";
-}
-
-// The text of such a line: nothing of a rule, the framed text of a frame.
-std::string framed_text(std::string_view line) {
-  return line == "MMMMM" ? std::string() : std::string(without_ends(line, " -"));
+// A direction line that an importer would take for the start or the end of
+// a record, or for a heading (one that starts with five dashes, or
+// "MMMMM"), as its framed text: nothing of a rule or of "MMMMM". Other lines
+// as they are.
+std::string without_record_marks(std::string line) {
+  if (line == "MMMMM") return {};
+  if (line.starts_with("-----")) return std::string(without_ends(line, " -"));
+  return line;
 }
 
 // Moves the last word of before to the front of line; whether before had a
@@ -480,8 +483,7 @@ void break_first_lines_after_numbers(std::vector<std::string>& lines) {
 std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
   std::vector<std::string> lines;
   for (int i = 1; i <= recipe.direction_count; ++i) {
-    std::string line = clean_line(recipe.direction(i).view());
-    if (is_record_boundary(line)) line = framed_text(line);
+    std::string line = without_record_marks(clean_line(recipe.direction(i).view()));
     if (line.empty()) {
       // Runs of empty lines are one, and none ends the directions.
       if (lines.empty() || !lines.back().empty()) lines.emplace_back();
@@ -496,18 +498,23 @@ std::vector<std::string> direction_lines(const RecipeBuffer& recipe) {
 
 } // namespace strict
 
+namespace {
+
+// A header line cleaned, with the blank after its label when its value is
+// empty: an importer reads "Title:" or "Categories:" alone as no such line.
+std::string labelled_line(const Str<80>& header_line, std::string_view label) {
+  const std::string line = strict::clean_line(header_line.view());
+  return line.size() < label.size() ? std::string(label) : line;
+}
+
+} // namespace
+
 void write_strict_record(platform::TextFile& file, const RecipeBuffer& recipe,
                          std::string_view header_line, std::string_view end_line) {
   platform::write_line(file, strict::clean_line(header_line));
   platform::write_line(file, ""); // the separator lines are empty
-  // A title line keeps the blank after its label when the title is empty:
-  // an importer reads "Title:" alone as no title line.
-  std::string title = strict::clean_line(recipe.header_lines[2].view());
-  if (title.size() < title_label.size()) title = title_label;
-  platform::write_line(file, title);
-  std::string categories = strict::clean_line(recipe.header_lines[3].view());
-  if (categories.size() < categories_label.size()) categories = categories_label;
-  platform::write_line(file, categories);
+  platform::write_line(file, labelled_line(recipe.header_lines[2], title_label));
+  platform::write_line(file, labelled_line(recipe.header_lines[3], categories_label));
   platform::write_line(file, std::string(servings_label) +
                                  strict::whole_servings(recipe.servings.view()));
   platform::write_line(file, "");
