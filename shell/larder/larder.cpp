@@ -161,7 +161,7 @@ void run_with_input(std::string_view name, const convert::OutputOptions& options
   announce_input(run, name);
   if (!refuse_input(run)) {
     ask_export_name(run);
-    if (!refuse_run_files(run)) run_conversion(run);
+    if (!refuse_run_files()) run_conversion(run);
   }
   wait_for_enter();
   console::clear_window();

@@ -87,7 +87,7 @@ void run_batch(int argc, char** argv) {
   announce_input(run, input);
   if (!run.input_found || refuse_input(run) || !open_measure_table(run)) platform::exit_program(1);
   run.export_name = output;
-  if (refuse_export_name(run) || refuse_run_files(run) || !outputs_creatable(run))
+  if (refuse_export_name(run) || refuse_run_files() || !outputs_creatable(run))
     platform::exit_program(1);
   platform::exit_program(exit_code(run_conversion(run)));
 }

@@ -152,7 +152,7 @@ bool refuse_one_file(std::string_view created, std::string_view other) {
 
 } // namespace
 
-bool refuse_run_files(const Run&) {
+bool refuse_run_files() {
   const auto& created = convert::created_run_files;
   for (std::size_t i = 0; i < std::size(created); ++i) {
     if (refuse_one_file(created[i], name::measure)) return true;

@@ -51,7 +51,7 @@ bool refuse_input(const Run& run);
 // world-writable directory, belongs to another user (see
 // platform/written_file.h), writes a line that says so and one of advice,
 // and returns true. Found before anything is created or emptied.
-bool refuse_run_files(const Run& run);
+bool refuse_run_files();
 
 // When the export name would empty or interleave the input or one of the
 // run's fixed files, or leads through another user's link or to another
