@@ -14,7 +14,11 @@
 //   text-only or too long, and "QB2COL.TXT" holds one block per suspected
 //   double-column recipe;
 // - side files and the log exist exactly when something went to them;
-// - the second run gives the same files and console lines as the first.
+// - the second run gives the same files and console lines as the first;
+// - a third run with --strict gives the same console lines and side files,
+//   and an export of as many records, each ended by "-----", whose lines
+//   hold no control byte and end with no blank (but an empty "Title: " or
+//   "Categories: ").
 // A violated check, or a run that ends the program (the conversion of files
 // that can be read and written never should), aborts with a message. The
 // converter takes the line walk that LARDER_LINE_WALK names, or the quickest.
@@ -161,11 +165,12 @@ struct RunOutput {
   bool operator==(const RunOutput&) const = default;
 };
 
-RunOutput convert_once() {
+RunOutput convert_once(const convert::OutputOptions& options = {}) {
   for (const char* name : output_names) ::unlink(name);
   fuzz_host::clear();
   try {
     convert::RunFiles files;
+    files.options = options;
     if (platform::open_write(files.two_column, "QB2COL.TXT") != platform::io_ok ||
         platform::open_write(files.export_file, "OUT.MMF") != platform::io_ok ||
         platform::open_read(files.measure, "MEASURE.TXT") != platform::io_ok ||
@@ -289,6 +294,26 @@ void check(const RunOutput& run, std::string_view input) {
   }
 }
 
+// The run with --strict against the usual one: only the export differs,
+// and it holds the same records in lines that strict importers take.
+void check_strict(const RunOutput& usual, const RunOutput& strict) {
+  if (strict.console != usual.console) fail("--strict: other console lines");
+  for (std::size_t i = 1; i < std::size(output_names); ++i)
+    if (strict.files[i] != usual.files[i] || strict.exists[i] != usual.exists[i])
+      fail(std::string("--strict: another ") + output_names[i]);
+  const std::size_t records = check_export(usual.files[0]).size();
+  std::size_t ends = 0;
+  for (const std::string_view line : lines_of("OUT.MMF", strict.files[0], 100'000)) {
+    if (std::any_of(line.begin(), line.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 127; }))
+      fail("--strict: a control byte", line);
+    if (line.ends_with(' ') && line != "     Title: " && line != "Categories: ")
+      fail("--strict: a blank at the end of a line", line);
+    ends += line == "-----";
+  }
+  if (ends != records) fail("--strict: not one end line for each record");
+}
+
 // The converter works in the current directory; the fuzzer's own paths
 // (corpus, artifacts) are relative to the directory it was started in.
 struct InWorkDir {
@@ -317,5 +342,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RunOutput first = convert_once();
   check(first, cut == std::string_view::npos ? bytes : bytes.substr(cut + separator.size()));
   if (!(convert_once() == first)) fail("a second run of the same input gave other output");
+  check_strict(first,
+               convert_once({convert::EndLine::short_dashes, platform::Charset::cp437, true}));
   return 0;
 }
